@@ -1,0 +1,3 @@
+#include "chaselog.h"
+
+Q_LOGGING_CATEGORY(lcChase, "chase")

@@ -1,0 +1,89 @@
+// One cell of the maze or one figure on it: a polygon on the scene that
+// knows its board coordinates and, for figures, steps cell by cell in its
+// heading until the way ahead is blocked.
+//
+// Everything here runs in the GUI thread. Tree threads only read: the
+// square through currentSquare() (under squareLock, so both coordinates
+// come from one step), the heading, goal and blocking flags (atomics), and
+// ask for pen and brush changes with the ...Later() calls, which are
+// carried out in the GUI thread.
+#ifndef GAMEITEM_H
+#define GAMEITEM_H
+
+#include <QBrush>
+#include <QGraphicsPolygonItem>
+#include <QMutex>
+#include <QObject>
+#include <QPen>
+#include <QPoint>
+#include <QPolygonF>
+#include <atomic>
+
+class Game;
+class QTimeLine;
+class QGraphicsItemAnimation;
+
+class GameItem : public QObject, public QGraphicsPolygonItem
+{
+    Q_OBJECT
+public:
+    enum Direction { Up = 0, Down = 1, Left = 2, Right = 3, None = 4 };
+    Q_ENUM(Direction)
+
+    GameItem();
+    explicit GameItem(Game *game);
+    GameItem(int x, int y, Game *game);
+    ~GameItem() override;
+
+    virtual void setSquare(int x, int y);
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+
+    // The step test: the neighbour in dir is on the board and not a wall.
+    bool move(Direction dir);
+
+    bool blocks();
+    void setBlocks(bool blocks);
+    bool goal();
+    void setGoal(bool goal);
+    // Clears the goal flag; true when it was set. One atomic step, so a
+    // goal cell is collected once whichever thread takes it.
+    bool takeGoal();
+    Direction direction() const;
+    void setDirection(Direction dir);
+
+    // The square as one consistent pair, safe from any thread.
+    QPoint currentSquare() const;
+
+    // Pen and brush changes asked for from a tree thread.
+    void setPenLater(const QPen &pen);
+    void setBrushLater(const QBrush &brush);
+
+    void setupAnimation();
+    void setAnimationStep(QPoint from, QPoint to, Direction dir);
+
+    QTimeLine *timer = nullptr;
+    GameItem *occupant = nullptr;
+    QPoint square;
+    Game *game = nullptr;
+    std::atomic<bool> isGoal{false};
+
+public slots:
+    bool goUp();
+    bool goDown();
+    bool goLeft();
+    bool goRight();
+    void animationDone();
+
+signals:
+    void actionFailed();
+
+protected:
+    QPolygonF myPolygon;
+    std::atomic<bool> blocking{false};
+    QGraphicsItemAnimation *animation = nullptr;
+    std::atomic<Direction> dir{Up};
+    // Held while square, the scene position and the board's occupancy change.
+    mutable QMutex squareLock;
+};
+
+#endif

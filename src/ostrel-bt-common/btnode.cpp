@@ -1,0 +1,151 @@
+#include "btnode.h"
+
+#include "btcharacter.h"
+#include "btnodetype.h"
+
+btNode::btNode(btNodeType *type, btNode *parent)
+    : QObject(parent)
+{
+    m_type = type;
+    if (type)
+        type->setParentNode(this);
+    m_parent = parent;
+    if (parent)
+        parent->appendChild(this);
+}
+
+btNode::~btNode()
+{
+    const QList<btNode *> children = m_children;
+    m_children.clear();
+    qDeleteAll(children);
+}
+
+void btNode::appendChild(btNode *child)
+{
+    m_children.append(child);
+    if (m_type)
+        m_type->appendingChild(m_children.count() - 1);
+    child->setParentNode(this);
+}
+
+void btNode::insertChild(int pos, btNode *child)
+{
+    m_children.insert(pos, child);
+    if (m_type)
+        m_type->appendingChild(pos);
+    child->setParentNode(this);
+}
+
+void btNode::removeChild(int row)
+{
+    if (m_type)
+        m_type->removingChild(row);
+    if (row >= 0 && row < m_children.count())
+        m_children.removeAt(row);
+}
+
+void btNode::removeChild(btNode *child)
+{
+    for (int i = 0; i < childCount(); ++i) {
+        if (this->child(i) == child) {
+            removeChild(i);
+            return;
+        }
+    }
+}
+
+void btNode::doneParsingChildren()
+{
+    if (m_type)
+        m_type->childrenAdded();
+}
+
+btNode *btNode::child(int row)
+{
+    return m_children.value(row, nullptr);
+}
+
+QList<btNode *> btNode::children()
+{
+    return m_children;
+}
+
+int btNode::childCount() const
+{
+    return m_children.count();
+}
+
+btNode *btNode::parentNode()
+{
+    return m_parent;
+}
+
+void btNode::setParentNode(btNode *node)
+{
+    m_parent = node;
+    setParent(node);
+}
+
+int btNode::columnCount() const
+{
+    return 3;
+}
+
+int btNode::row() const
+{
+    if (m_parent)
+        return m_parent->m_children.indexOf(const_cast<btNode *>(this));
+    return 0;
+}
+
+void btNode::setName(QString name)
+{
+    m_name = name;
+}
+
+QString btNode::name() const
+{
+    return m_name;
+}
+
+void btNode::setDescription(QString description)
+{
+    m_description = description;
+}
+
+QString btNode::description() const
+{
+    if (m_description.isNull())
+        return QStringLiteral("");
+    return m_description;
+}
+
+void btNode::setType(btNodeType *type)
+{
+    delete m_type;
+    m_type = type;
+    if (type)
+        type->setParentNode(this);
+}
+
+btNodeType *btNode::type() const
+{
+    return m_type;
+}
+
+bool btNode::runBehavior(btCharacter *self)
+{
+    if (!self->continueThinking()) {
+        BOUGH_DEBUG() << "character requested stopping";
+        return false;
+    }
+    return run(self);
+}
+
+bool btNode::run(btCharacter *self)
+{
+    if (!m_type)
+        return true;
+    return m_type->run(self);
+}

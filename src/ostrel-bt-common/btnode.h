@@ -1,0 +1,66 @@
+// A place in a behaviour tree: a parent, ordered children, a name and a
+// description, and exactly one node type that it owns. Running a node hands
+// the run to its type while the character still thinks.
+#ifndef BTNODE_H
+#define BTNODE_H
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include "btglobal.h"
+
+class btNodeType;
+class btCharacter;
+class btBrain;
+
+class BOUGH_EXPORT btNode : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString name READ name WRITE setName)
+    Q_PROPERTY(QString description READ description WRITE setDescription)
+
+public:
+    btNode(btNodeType *type = nullptr, btNode *parent = nullptr);
+    // Deletes the children in list order, then the node type.
+    ~btNode() override;
+
+    virtual void appendChild(btNode *child);
+    virtual void insertChild(int pos, btNode *child);
+    virtual void removeChild(int row);
+    virtual void removeChild(btNode *child);
+    virtual void doneParsingChildren();
+    virtual btNode *child(int row);
+    virtual QList<btNode *> children();
+    virtual int childCount() const;
+    virtual btNode *parentNode();
+    virtual void setParentNode(btNode *node);
+    virtual int columnCount() const;
+    virtual int row() const;
+    virtual void setName(QString name);
+    virtual QString name() const;
+    virtual void setDescription(QString description);
+    virtual QString description() const;
+    // Deletes the present type; type must not be null.
+    virtual void setType(btNodeType *type);
+    virtual btNodeType *type() const;
+
+    bool runBehavior(btCharacter *self);
+
+private:
+    bool run(btCharacter *self);
+
+    // A brain detaches shared trees from the nodes that reference them
+    // before it deletes its roots, so that each tree is deleted once.
+    friend class btBrain;
+
+    btNodeType *m_type = nullptr;
+    btNode *m_parent = nullptr;
+    QList<btNode *> m_children;
+    QString m_name;
+    QString m_description;
+    QList<QVariant> nodeData;
+};
+
+#endif

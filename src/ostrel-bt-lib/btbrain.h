@@ -1,0 +1,49 @@
+// Reads one behaviour-tree document and holds its trees, each under a
+// sequence root, by uid. Reading also applies the document's node type
+// definitions to the factory's prototypes. Deleting a brain deletes every
+// tree once, trees shared through references included.
+#ifndef BTBRAIN_H
+#define BTBRAIN_H
+
+#include <QDomNode>
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include "btglobal.h"
+
+class btNode;
+
+class BOUGH_EXPORT btBrain : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString name READ name WRITE setName)
+    Q_PROPERTY(QString description READ description WRITE setDescription)
+
+public:
+    explicit btBrain(QString data);
+    ~btBrain() override;
+
+    btNode *getBehaviorTree(int index);
+    int behaviorTreesCount();
+
+    QString name() const;
+    void setName(QString name);
+    QString description() const;
+    void setDescription(QString description);
+
+    // Elements nested deeper than this below a tree are left out (with a
+    // debug line) instead of exhausting the stack.
+    static constexpr int maximumDepth = 1000;
+
+private:
+    void parseNodeTypes(QDomNode xNode);
+    void parseBehaviorTrees(QDomNode xNode, btNode *node, int nodeIndex);
+    void readContent(const QDomElement &element, btNode *node, int nodeIndex, int depth);
+
+    QHash<int, btNode *> m_behaviorTrees;
+    QString m_name;
+    QString m_description;
+};
+
+#endif
