@@ -1,0 +1,61 @@
+#include "scenario.h"
+
+#include <cmath>
+
+Scenario::Scenario()
+    : board{}
+{
+}
+
+int Scenario::getKillTime()
+{
+    return kill_time;
+}
+
+int Scenario::getVisits()
+{
+    return visits;
+}
+
+float Scenario::calculateSpatialDiversity()
+{
+    const int v_n = visits;
+    if (v_n <= 1)
+        return 0.0f;
+
+    // The running sum is single precision and is rounded after every cell,
+    // while each term is double: the game log's figures depend on it.
+    float sum = 0.0f;
+    for (int x = 0; x < 15; ++x) {
+        for (int y = 0; y < 15; ++y) {
+            if (board[x][y] > 0) {
+                const double p = double(board[x][y]) / v_n;
+                sum = float(double(sum) + p * std::log(p));
+            }
+        }
+    }
+    // Adding +0 turns the -0 of a single visited cell into 0, which the log
+    // and the panel would otherwise print as "-0".
+    return float((-1.0 / std::log(double(v_n))) * double(sum)) + 0.0f;
+}
+
+float Scenario::calculateInterest()
+{
+    return 0.0f;
+}
+
+float Scenario::calculateChallengeLevel()
+{
+    return 0.0f;
+}
+
+void Scenario::visit(int x, int y)
+{
+    kill_time += 1;
+    board[x][y] += 1;
+    visits += 1;
+}
+
+void Scenario::killed()
+{
+}

@@ -1,0 +1,42 @@
+// The record of one hunt of the guard, from the start of a game to the next
+// capture: how often the guard entered each cell and how many entries it
+// made. The scene connects the guard's enteredNewCell(int,int) to visit();
+// everything here runs in the GUI thread and has no lock.
+#ifndef SCENARIO_H
+#define SCENARIO_H
+
+#include <QObject>
+
+class Scenario : public QObject
+{
+    Q_OBJECT
+public:
+    Scenario();
+
+    int getKillTime();
+    int getVisits();
+
+    // Visit entropy over the cells (natural logarithms), normalised by
+    // ln(visits): 1 when every visit went to another cell, 0 when all went
+    // to one cell or there was at most one visit.
+    float calculateSpatialDiversity();
+
+    // Per-record interest and challenge are not defined; both are 0.
+    float calculateInterest();
+    float calculateChallengeLevel();
+
+    // Visit counts indexed board[x][y], x the column and y the row.
+    int board[15][15];
+
+public slots:
+    // x and y must lie in 0..14; the guard clamps them before it emits.
+    void visit(int x, int y);
+    void killed();
+
+private:
+    // Both advance in visit() only, together, so they are always equal.
+    int kill_time = 0;
+    int visits = 0;
+};
+
+#endif

@@ -1,0 +1,83 @@
+// Every Scenario of the run, oldest first, scored for interest: the
+// challenge level (average against longest kill time), the behavioural
+// diversity (spread of the kill times against the largest spread their
+// range allows) and the spatial diversity (mean visit entropy), combined by
+// three weights. Every measure is recomputed from the records at each call,
+// in single precision the way the game log prints it. The set keeps
+// pointers to the records and never deletes the ones it is given.
+#ifndef SCENARIOSET_H
+#define SCENARIOSET_H
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include "scenario.h"
+
+class ScenarioSet : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(float wchallenge READ wchallenge WRITE setWChallenge DESIGNABLE true SCRIPTABLE true STORED true)
+    Q_PROPERTY(float wbehavior READ wbehavior WRITE setWBehavior DESIGNABLE true SCRIPTABLE true STORED true)
+    Q_PROPERTY(float wspatial READ wspatial WRITE setWSpatial DESIGNABLE true SCRIPTABLE true STORED true)
+    Q_PROPERTY(QList<Scenario *> scenarioList READ scenarioList DESIGNABLE true SCRIPTABLE true STORED true)
+public:
+    ScenarioSet();
+
+    void addScenario(Scenario *scenario);
+    QList<Scenario *> scenarioList() const;
+
+    float wchallenge() const;
+    void setWChallenge(float weight);
+    float wbehavior() const;
+    void setWBehavior(float weight);
+    float wspatial() const;
+    void setWSpatial(float weight);
+
+    // A text file: the first line holds the three weights (challenge,
+    // behaviour, spatial) separated by ";", written with 9 significant
+    // digits so that they read back exactly; then one line per record, its
+    // 225 visit counts column by column joined by ":" as in the game log.
+    // A record's kill time and visits are the sum of its counts.
+    // save() is false when the file cannot be written. load() replaces the
+    // weights and the records with the file's (loaded records are children
+    // of the set; the replaced ones are left to their owner) and is false,
+    // leaving the set unchanged, when the file cannot be read or is not in
+    // this form.
+    bool save(QString fileName);
+    bool load(QString fileName);
+
+    // Weighted mean of challenge, behavioural and spatial diversity. Writes
+    // five debug lines: the two of calculateBehavioralDiversity(), then
+    // "Challenge Level: ", "Behavioral Diversity: ", "Spatial Diversity: ".
+    float calculateInterest();
+    // 1 - average / longest kill time; 0 when no record has a kill time.
+    float calculateChallengeLevel();
+    // Standard deviation over maximum deviation, 0 when the latter is 0.
+    // Writes "Behavior Standard Deviation: " and "Behavior Max Deviation: ".
+    float calculateBehavioralDiversity();
+    // Mean of the records' spatial diversities; 0 for an empty set.
+    float calculateSpatialDiversity();
+    float calcAverageKillTime();
+    // (longest - shortest) / 2 * sqrt(n / (n - 1)); 0 below two records.
+    float calcMaximumDeviation();
+    // Population standard deviation of the kill times; 0 for an empty set.
+    float calcStandardDeviation();
+    // Both are 0 for an empty set.
+    int findMaxKillTime();
+    int findMinKillTime();
+
+private:
+    QList<Scenario *> scenarios;
+    // Part of the set's declared state; no measure reads or writes them.
+    [[maybe_unused]] float average_kill_time = 0.0f;
+    [[maybe_unused]] int max_kill_time = 0;
+    [[maybe_unused]] float p1 = 0.0f;
+    [[maybe_unused]] float p2 = 0.0f;
+    [[maybe_unused]] float p3 = 0.0f;
+    float wt;
+    float ws;
+    float we;
+};
+
+#endif
