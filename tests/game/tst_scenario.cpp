@@ -1,0 +1,101 @@
+#include <QtTest>
+#include <cmath>
+#include <cstring>
+
+#include "scenario.h"
+
+// The bit patterns must agree: the log prints what the record computes, so
+// a rounding that differs in the last place is a different figure.
+static bool sameFloat(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+class tst_Scenario : public QObject
+{
+    Q_OBJECT
+private slots:
+    void newRecordIsEmpty();
+    void visitCountsByColumnThenRow();
+    void spatialDiversity_data();
+    void spatialDiversity();
+    void visitSlotReachedBySignal();
+};
+
+void tst_Scenario::newRecordIsEmpty()
+{
+    Scenario scenario;
+    QCOMPARE(scenario.getKillTime(), 0);
+    QCOMPARE(scenario.getVisits(), 0);
+    QVERIFY(sameFloat(scenario.calculateSpatialDiversity(), 0.0f));
+    for (int x = 0; x < 15; ++x)
+        for (int y = 0; y < 15; ++y)
+            QCOMPARE(scenario.board[x][y], 0);
+}
+
+void tst_Scenario::visitCountsByColumnThenRow()
+{
+    Scenario scenario;
+    scenario.visit(3, 4);
+    scenario.visit(3, 4);
+    scenario.visit(14, 0);
+    QCOMPARE(scenario.board[3][4], 2);
+    QCOMPARE(scenario.board[4][3], 0);
+    QCOMPARE(scenario.board[14][0], 1);
+    QCOMPARE(scenario.board[0][14], 0);
+    QCOMPARE(scenario.getKillTime(), 3);
+    QCOMPARE(scenario.getVisits(), 3);
+}
+
+void tst_Scenario::spatialDiversity_data()
+{
+    // Each entry is the number of visits to one more cell, cells taken
+    // down the columns of the board.
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<float>("expected");
+    QTest::newRow("one visit") << QList<int>{1} << 0.0f;
+    QTest::newRow("five distinct cells") << QList<int>(5, 1) << 1.0f;
+    QTest::newRow("two, one and one") << QList<int>{2, 1, 1} << 0.75f;
+    QTest::newRow("five visits to one cell") << QList<int>{5} << 0.0f;
+    // The single-precision sum of ten 0.1 ln 0.1 terms, rounded after each,
+    // ends two units below 1 (a double sum would give exactly 1).
+    QTest::newRow("ten distinct cells") << QList<int>(10, 1) << 1.0f - std::ldexp(1.0f, -23);
+    // 3, 2, 2, 2, 1, 1, 1: exactly 0.75 in real numbers, one unit above in
+    // single precision.
+    QTest::newRow("twelve visits, seven cells") << QList<int>{3, 2, 2, 2, 1, 1, 1}
+                                              << std::nextafter(0.75f, 1.0f);
+}
+
+void tst_Scenario::spatialDiversity()
+{
+    QFETCH(QList<int>, counts);
+    QFETCH(float, expected);
+    Scenario scenario;
+    for (int cell = 0; cell < counts.size(); ++cell)
+        for (int i = 0; i < counts.at(cell); ++i)
+            scenario.visit(cell / 15, cell % 15);
+    const float actual = scenario.calculateSpatialDiversity();
+    QVERIFY2(sameFloat(actual, expected),
+             qPrintable(QString("%1 against %2").arg(double(actual), 0, 'g', 9).arg(double(expected), 0, 'g', 9)));
+}
+
+// The guard reaches the record through a connection made by signature.
+class CellReporter : public QObject
+{
+    Q_OBJECT
+signals:
+    void enteredNewCell(int x, int y);
+};
+
+void tst_Scenario::visitSlotReachedBySignal()
+{
+    CellReporter guard;
+    Scenario scenario;
+    QVERIFY(connect(&guard, SIGNAL(enteredNewCell(int,int)), &scenario, SLOT(visit(int,int))));
+    emit guard.enteredNewCell(6, 7);
+    QCOMPARE(scenario.board[6][7], 1);
+    QCOMPARE(scenario.getKillTime(), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_Scenario)
+#include "tst_scenario.moc"
