@@ -67,7 +67,9 @@ signals:
     void collisionSignal();
 
 private:
-    bool act(void (Enemy::*request)(), int timeLimit);
+    // The protocol shared by the nine actions. traced: write the lines
+    // around the wait; timeLimit in ms, negative for none.
+    bool act(void (Enemy::*request)(), int timeLimit, bool traced);
 
     btNode *tree = nullptr;
     quint64 wakeCount = 0;

@@ -7,6 +7,8 @@
 #include <QGraphicsScene>
 #include <QList>
 
+class Agent;
+class Enemy;
 class GameItem;
 class Player;
 class Runner;
@@ -30,6 +32,9 @@ public:
     // joined. Called when the window closes.
     void shutdown();
 
+    // The runner threads of the game in progress, the player's first.
+    QList<Runner *> currentRunners() const;
+
     Player *marker = nullptr;
     ScenarioSet *ss = nullptr;
     QFile *logFile = nullptr;
@@ -50,6 +55,13 @@ private:
     MainWindow *ui = nullptr;
     QList<Runner *> runners;
     btBrain *brain = nullptr;
+    // The controllers made; a figure whose tree is missing has none.
+    QList<Enemy *> controllers;
+    // The guard figures, in creation order (a guard keeps its place here
+    // even when its tree is missing and it has no runner).
+    QList<Agent *> guards;
+    // Set by shutdown(): no further game is started.
+    bool closing = false;
 };
 
 #endif

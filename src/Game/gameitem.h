@@ -84,6 +84,19 @@ protected:
     std::atomic<Direction> dir{Up};
     // Held while square, the scene position and the board's occupancy change.
     mutable QMutex squareLock;
+
+private:
+    // Carries out the pen and brush changes that tree threads asked for.
+    Q_INVOKABLE void applyLater();
+
+    // The latest pen and brush asked for and not yet applied, and whether a
+    // call of applyLater() is on its way; all guarded by laterLock.
+    QMutex laterLock;
+    QPen laterPen;
+    QBrush laterBrush;
+    bool penPending = false;
+    bool brushPending = false;
+    bool applyPosted = false;
 };
 
 #endif

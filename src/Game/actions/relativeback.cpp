@@ -1,0 +1,16 @@
+#include "relativeback.h"
+
+#include "btfactory.h"
+#include "enemy.h"
+
+Registration<relativeBack> relativeBack_registration_(new relativeBack);
+
+relativeBack::relativeBack()
+    : btNodeType()
+{
+}
+
+bool relativeBack::run(btCharacter *self)
+{
+    return static_cast<Enemy *>(self)->back();
+}

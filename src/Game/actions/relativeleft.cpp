@@ -1,0 +1,16 @@
+#include "relativeleft.h"
+
+#include "btfactory.h"
+#include "enemy.h"
+
+Registration<relativeLeft> relativeLeft_registration_(new relativeLeft);
+
+relativeLeft::relativeLeft()
+    : btNodeType()
+{
+}
+
+bool relativeLeft::run(btCharacter *self)
+{
+    return static_cast<Enemy *>(self)->relativeLeft();
+}

@@ -1,0 +1,16 @@
+#include "relativeright.h"
+
+#include "btfactory.h"
+#include "enemy.h"
+
+Registration<relativeRight> relativeRight_registration_(new relativeRight);
+
+relativeRight::relativeRight()
+    : btNodeType()
+{
+}
+
+bool relativeRight::run(btCharacter *self)
+{
+    return static_cast<Enemy *>(self)->relativeRight();
+}

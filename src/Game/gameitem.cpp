@@ -1,0 +1,298 @@
+#include "gameitem.h"
+
+#include <QGraphicsItemAnimation>
+#include <QMutexLocker>
+#include <QThread>
+#include <QTimeLine>
+
+#include "chaselog.h"
+#include "game.h"
+#include "tsanannotations.h"
+
+namespace {
+
+constexpr int cellSize = 20;
+constexpr int lastIndex = 14;
+
+QPolygonF diamond(qreal halfDiagonal)
+{
+    return QPolygonF({QPointF(-halfDiagonal, 0), QPointF(0, halfDiagonal), QPointF(halfDiagonal, 0),
+                      QPointF(0, -halfDiagonal), QPointF(-halfDiagonal, 0)});
+}
+
+QPointF centreOf(QPoint cell)
+{
+    return QPointF(cell.x() * cellSize + cellSize / 2, cell.y() * cellSize + cellSize / 2);
+}
+
+QPoint neighbour(QPoint cell, GameItem::Direction dir)
+{
+    switch (dir) {
+    case GameItem::Up:
+        return cell + QPoint(0, -1);
+    case GameItem::Down:
+        return cell + QPoint(0, 1);
+    case GameItem::Left:
+        return cell + QPoint(-1, 0);
+    case GameItem::Right:
+        return cell + QPoint(1, 0);
+    case GameItem::None:
+        break;
+    }
+    return cell;
+}
+
+} // namespace
+
+GameItem::GameItem()
+{
+}
+
+GameItem::GameItem(Game *game)
+{
+    myPolygon = diamond(10);
+    setPolygon(myPolygon);
+    setFlag(QGraphicsItem::ItemIsMovable, true);
+    setFlag(QGraphicsItem::ItemIsSelectable, true);
+    GameItem::setSquare(0, 0);
+    this->game = game;
+    setupAnimation();
+}
+
+GameItem::GameItem(int x, int y, Game *game)
+{
+    myPolygon = diamond(10);
+    setPolygon(myPolygon);
+    GameItem::setSquare(x, y);
+    this->game = game;
+    setupAnimation();
+}
+
+GameItem::~GameItem()
+{
+    if (timer)
+        timer->stop();
+    delete animation;
+    delete timer;
+}
+
+void GameItem::setSquare(int x, int y)
+{
+    QMutexLocker locker(&squareLock);
+    tsanAcquire(&squareLock);
+    square = QPoint(x, y);
+    setPos(centreOf(square));
+    tsanRelease(&squareLock);
+}
+
+QVariant GameItem::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    Q_UNUSED(change);
+    return value;
+}
+
+bool GameItem::move(Direction dir)
+{
+    if (!game)
+        return false;
+    const QPoint at = currentSquare();
+    switch (dir) {
+    case Up:
+        return at.y() > 0 && !game->board[at.x()][at.y() - 1]->blocks();
+    case Down:
+        return at.y() < lastIndex && !game->board[at.x()][at.y() + 1]->blocks();
+    case Left:
+        return at.x() > 0 && !game->board[at.x() - 1][at.y()]->blocks();
+    case Right:
+        return at.x() < lastIndex && !game->board[at.x() + 1][at.y()]->blocks();
+    case None:
+        break;
+    }
+    return false;
+}
+
+bool GameItem::blocks()
+{
+    return blocking.load();
+}
+
+void GameItem::setBlocks(bool blocks)
+{
+    blocking.store(blocks);
+}
+
+bool GameItem::goal()
+{
+    return isGoal.load();
+}
+
+void GameItem::setGoal(bool goal)
+{
+    isGoal.store(goal);
+}
+
+bool GameItem::takeGoal()
+{
+    return isGoal.exchange(false);
+}
+
+GameItem::Direction GameItem::direction() const
+{
+    return dir.load();
+}
+
+void GameItem::setDirection(Direction dir)
+{
+    this->dir.store(dir);
+}
+
+QPoint GameItem::currentSquare() const
+{
+    QMutexLocker locker(&squareLock);
+    tsanAcquire(&squareLock);
+    const QPoint at = square;
+    tsanRelease(&squareLock);
+    return at;
+}
+
+void GameItem::setPenLater(const QPen &pen)
+{
+    if (QThread::currentThread() == thread()) {
+        setPen(pen);
+        return;
+    }
+    bool post;
+    {
+        AnnotatedLocker locker(&laterLock);
+        laterPen = pen;
+        penPending = true;
+        post = !applyPosted;
+        applyPosted = true;
+    }
+    // Posted by name, so that everything the GUI thread reads was written
+    // under laterLock.
+    if (post)
+        QMetaObject::invokeMethod(this, "applyLater", Qt::QueuedConnection);
+}
+
+void GameItem::setBrushLater(const QBrush &brush)
+{
+    if (QThread::currentThread() == thread()) {
+        setBrush(brush);
+        return;
+    }
+    bool post;
+    {
+        AnnotatedLocker locker(&laterLock);
+        laterBrush = brush;
+        brushPending = true;
+        post = !applyPosted;
+        applyPosted = true;
+    }
+    if (post)
+        QMetaObject::invokeMethod(this, "applyLater", Qt::QueuedConnection);
+}
+
+void GameItem::applyLater()
+{
+    QPen pen;
+    QBrush brush;
+    bool applyPen;
+    bool applyBrush;
+    {
+        AnnotatedLocker locker(&laterLock);
+        pen = laterPen;
+        brush = laterBrush;
+        applyPen = penPending;
+        applyBrush = brushPending;
+        penPending = false;
+        brushPending = false;
+        applyPosted = false;
+    }
+    if (applyPen)
+        setPen(pen);
+    if (applyBrush)
+        setBrush(brush);
+}
+
+void GameItem::setupAnimation()
+{
+    timer = new QTimeLine(20);
+    timer->setFrameRange(0, 2);
+    timer->setEasingCurve(QEasingCurve::Linear);
+    animation = new QGraphicsItemAnimation();
+    animation->setItem(this);
+    animation->setTimeLine(timer);
+    connect(timer, &QTimeLine::finished, this, &GameItem::animationDone);
+}
+
+void GameItem::setAnimationStep(QPoint from, QPoint to, Direction dir)
+{
+    Q_UNUSED(to);
+    setDirection(dir);
+    animation->clear();
+    animation->setPosAt(0.0, centreOf(from));
+    if (dir != None)
+        animation->setPosAt(1.0, centreOf(neighbour(from, dir)));
+    if (timer->state() != QTimeLine::Running)
+        timer->start();
+}
+
+bool GameItem::goUp()
+{
+    if (!move(Up)) {
+        CHASE_DEBUG() << "action up failed";
+        emit actionFailed();
+        return false;
+    }
+    setAnimationStep(square, square, Up);
+    return true;
+}
+
+bool GameItem::goDown()
+{
+    if (!move(Down)) {
+        CHASE_DEBUG() << "action down failed";
+        emit actionFailed();
+        return false;
+    }
+    setAnimationStep(square, square, Down);
+    return true;
+}
+
+bool GameItem::goLeft()
+{
+    if (!move(Left)) {
+        CHASE_DEBUG() << "action left failed";
+        emit actionFailed();
+        return false;
+    }
+    setAnimationStep(square, square, Left);
+    return true;
+}
+
+bool GameItem::goRight()
+{
+    if (!move(Right)) {
+        CHASE_DEBUG() << "action right failed";
+        emit actionFailed();
+        return false;
+    }
+    setAnimationStep(square, square, Right);
+    return true;
+}
+
+void GameItem::animationDone()
+{
+    animation->clear();
+    // The way ahead was open when the step began, but a figure put back on
+    // its start cell, or one whose timer was started by hand, may now face
+    // a wall: it then stays where it is rather than end the step on it.
+    const Direction heading = direction();
+    if (move(heading)) {
+        const QPoint next = neighbour(square, heading);
+        setSquare(next.x(), next.y());
+    }
+    if (move(direction()))
+        setAnimationStep(square, square, direction());
+}

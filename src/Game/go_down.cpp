@@ -1,0 +1,19 @@
+#include "go_down.h"
+
+#include "btfactory.h"
+#include "chaselog.h"
+#include "enemy.h"
+
+Registration<goDownNode> goDownNode_registration_(new goDownNode);
+
+goDownNode::goDownNode()
+    : btNodeType()
+{
+}
+
+bool goDownNode::run(btCharacter *self)
+{
+    auto *controller = static_cast<Enemy *>(self);
+    CHASE_DEBUG() << "down " << controller->name();
+    return controller->goDown();
+}

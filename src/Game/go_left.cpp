@@ -1,0 +1,19 @@
+#include "go_left.h"
+
+#include "btfactory.h"
+#include "chaselog.h"
+#include "enemy.h"
+
+Registration<goLeftNode> goLeftNode_registration_(new goLeftNode);
+
+goLeftNode::goLeftNode()
+    : btNodeType()
+{
+}
+
+bool goLeftNode::run(btCharacter *self)
+{
+    auto *controller = static_cast<Enemy *>(self);
+    CHASE_DEBUG() << "left " << controller->name();
+    return controller->goLeft();
+}

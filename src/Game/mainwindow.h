@@ -1,0 +1,46 @@
+// The game's one window: the view of the maze, the direction buttons that
+// steer the player figure by hand, Reset, the interest panel and the game
+// counter. It creates the maze scene and saves its screenshots.
+#ifndef MAINWINDOW_H
+#define MAINWINDOW_H
+
+#include <QMainWindow>
+
+QT_BEGIN_NAMESPACE
+class Ui_MainWindow;
+QT_END_NAMESPACE
+
+class Game;
+
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Saves the maze view as "game%1.png", the number padded to five digits.
+    void takeScreenshot(int game);
+    // Fills the interest panel and shows the number of games ended.
+    void updateInterest(int games);
+
+    Game *scene() const;
+
+protected:
+    // Ends the game for good: every runner thread is joined first.
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void on_pushButton_7_clicked();
+    void on_pushButton_5_clicked();
+    void on_pushButton_3_clicked();
+    void on_pushButton_4_clicked();
+    void on_pushButton_2_clicked();
+    void on_pushButton_clicked();
+
+private:
+    Ui_MainWindow *ui;
+    Game *game = nullptr;
+};
+
+#endif

@@ -1,0 +1,51 @@
+#include "player.h"
+
+#include "chaselog.h"
+#include "game.h"
+
+Player::Player(Game *game, QPoint pos)
+    : Agent(game, pos)
+{
+    score = 0;
+    setZValue(13);
+    collided = false;
+    counter = 0;
+}
+
+void Player::setSquare(int x, int y)
+{
+    x = qBound(0, x, 14);
+    y = qBound(0, y, 14);
+    CHASE_DEBUG() << "entered a cell";
+    if (collided) {
+        ++counter;
+        if (counter == 1)
+            emit foragerLost();
+    }
+    GameItem *cell = game ? game->board[x][y] : nullptr;
+    if (cell && cell->goal()) {
+        ++score;
+        cell->setVisible(false);
+        if (score > 6) {
+            score = 0;
+            emit foragerWon();
+        }
+    }
+    Agent::setSquare(x, y);
+}
+
+void Player::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+{
+    GameItem::paint(painter, option, widget);
+    // Stays set until the next game clears it.
+    if (collision())
+        collided = true;
+}
+
+void Player::sayHello()
+{
+    Agent::sayHello();
+    GameItem *cell = game ? game->board[square.x()][square.y()] : nullptr;
+    if (cell && cell->takeGoal())
+        cell->setVisible(false);
+}

@@ -1,0 +1,28 @@
+#include "runner.h"
+
+#include "chaselog.h"
+#include "enemy.h"
+#include "threadrandom.h"
+
+Runner::Runner()
+{
+}
+
+Runner::Runner(Enemy *target)
+    : target(target)
+{
+}
+
+Enemy *Runner::getTarget()
+{
+    return target;
+}
+
+void Runner::run()
+{
+    CHASE_DEBUG() << "runner";
+    // Runners started in the same second draw different sequences.
+    ThreadRandom::seed(ThreadRandom::secondsSinceEpoch() - quint32(quintptr(this)));
+    if (target)
+        target->start();
+}
