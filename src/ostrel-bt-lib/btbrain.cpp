@@ -4,6 +4,7 @@
 #include <QDomElement>
 #include <QSet>
 
+#include "btdocumentlines.h"
 #include "btfactory.h"
 #include "btnode.h"
 
@@ -20,6 +21,7 @@ btBrain::btBrain(QString data)
         return;
     }
 
+    const btDocumentLines lines(data);
     const QDomElement root = document.documentElement();
     m_name = root.attribute(QStringLiteral("name"));
     parseNodeTypes(root.firstChildElement(QStringLiteral("nodetypes")));
@@ -114,36 +116,49 @@ void btBrain::readContent(const QDomElement &element, btNode *node, int nodeInde
 {
     if (!node)
         return;
-    if (depth > maximumDepth) {
-        BOUGH_DEBUG() << "behavior tree nested deeper than " << maximumDepth << " levels at <"
-                      << element.tagName() << "> at line " << element.lineNumber() << ": content left out";
-        return;
-    }
 
     btFactory *factory = btFactory::instance();
     btNode *lastDecorator = nullptr;
     bool attached = true;
+    // node's level, moved down by each of its decorators.
+    int level = depth;
+    const auto tooDeep = [](const QDomElement &child) {
+        BOUGH_DEBUG() << "behavior tree deeper than " << maximumDepth << " levels at "
+                      << btDocumentLines::placeOf(child) << ": element left out";
+    };
 
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         const QString tag = child.tagName();
         if (child.hasAttribute(QStringLiteral("uid"))) {
-            readContent(child, m_behaviorTrees.value(child.attribute(QStringLiteral("uid")).toInt()), 0, depth + 1);
+            if (level + 1 > maximumDepth)
+                tooDeep(child);
+            else
+                readContent(child, m_behaviorTrees.value(child.attribute(QStringLiteral("uid")).toInt()), 0, level + 1);
         } else if (tag == QLatin1String("property")) {
             factory->addProperty(node, child, this);
         } else if (tag == QLatin1String("decorator")) {
+            if (level + 1 > maximumDepth) {
+                tooDeep(child);
+                continue;
+            }
             btNode *decorator = nullptr;
             if (!lastDecorator) {
                 btNode *parent = node->parentNode();
                 if (!parent) {
-                    BOUGH_DEBUG() << "decorator of a tree root in <" << tag << "> at line " << child.lineNumber()
+                    BOUGH_DEBUG() << "decorator of a tree root in " << btDocumentLines::placeOf(child)
                                   << ": element left out";
                     continue;
                 }
                 if (!factory->canCreate(child.attribute(QStringLiteral("nodetype")), child))
                     continue;
+                if (parent->child(nodeIndex) != node)
+                    nodeIndex = node->row();
                 parent->removeChild(nodeIndex);
                 decorator = factory->newObject(child, parent, this);
-                attached = false;
+                if (decorator)
+                    attached = false;
+                else
+                    parent->insertChild(nodeIndex, node);
             } else {
                 decorator = factory->newObject(child, lastDecorator, this);
             }
@@ -151,9 +166,14 @@ void btBrain::readContent(const QDomElement &element, btNode *node, int nodeInde
                 continue;
             lastDecorator = decorator;
             if (child.hasChildNodes())
-                readContent(child, decorator, decorator->row(), depth + 1);
+                readContent(child, decorator, decorator->row(), level);
             decorator->doneParsingChildren();
+            ++level;
         } else {
+            if (level + 1 > maximumDepth) {
+                tooDeep(child);
+                continue;
+            }
             if (!attached) {
                 lastDecorator->appendChild(node);
                 attached = true;
@@ -161,7 +181,7 @@ void btBrain::readContent(const QDomElement &element, btNode *node, int nodeInde
             btNode *made = factory->newObject(child, node, this);
             if (made) {
                 if (child.hasChildNodes())
-                    readContent(child, made, node->childCount() - 1, depth + 1);
+                    readContent(child, made, node->childCount() - 1, level + 1);
                 made->doneParsingChildren();
             }
         }

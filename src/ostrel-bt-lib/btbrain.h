@@ -32,13 +32,16 @@ public:
     QString description() const;
     void setDescription(QString description);
 
-    // Elements nested deeper than this below a tree are left out (with a
-    // debug line) instead of exhausting the stack.
+    // No node is read more than this many levels below its tree's root
+    // (each decorator counts as a level), and a reference holds at most this
+    // many wrapper nodes; elements beyond are left out with a debug line, so
+    // that reading, running and deleting a tree cannot exhaust the stack.
     static constexpr int maximumDepth = 1000;
 
 private:
     void parseNodeTypes(QDomNode xNode);
     void parseBehaviorTrees(QDomNode xNode, btNode *node, int nodeIndex);
+    // depth: node's level below its tree's root.
     void readContent(const QDomElement &element, btNode *node, int nodeIndex, int depth);
 
     QHash<int, btNode *> m_behaviorTrees;

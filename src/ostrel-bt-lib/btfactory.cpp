@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include "btbrain.h"
+#include "btdocumentlines.h"
 #include "btnode.h"
 #include "btnodetype.h"
 #include "btselectornode.h"
@@ -16,12 +17,9 @@ namespace {
 
 btFactory *m_instance = nullptr;
 
-// "<tag> at line N", the place of an element in the text as written.
 QString placeOf(const QDomNode &element)
 {
-    if (element.isNull())
-        return QStringLiteral("<no element>");
-    return QStringLiteral("<%1> at line %2").arg(element.nodeName()).arg(element.lineNumber());
+    return btDocumentLines::placeOf(element);
 }
 
 btNodeType::nodeType categoryOf(const QString &category)
@@ -39,21 +37,29 @@ btNodeType::nodeType categoryOf(const QString &category)
     return btNodeType::UnusableNodeType;
 }
 
-// Whether wanted can be reached from top through child links.
-bool reaches(btNode *top, btNode *wanted)
+// Whether attaching top below node would make a tree contain itself: top
+// reaches node, or one of the nodes above it. The walk up follows parent
+// pointers rather than child lists because a decorated node waits, taken out
+// of its parent's children, until the reader puts it below its decorators;
+// its parent pointer still names the node it will end up below.
+bool closesCycle(btNode *top, btNode *node)
 {
+    QSet<btNode *> above;
+    for (btNode *up = node; up && !above.contains(up); up = up->parentNode())
+        above.insert(up);
+
     QList<btNode *> pending{top};
     QSet<btNode *> seen;
     while (!pending.isEmpty()) {
-        btNode *node = pending.takeLast();
-        if (node == wanted)
+        btNode *visited = pending.takeLast();
+        if (above.contains(visited))
             return true;
-        if (seen.contains(node))
+        if (seen.contains(visited))
             continue;
-        seen.insert(node);
-        const int count = node->childCount();
+        seen.insert(visited);
+        const int count = visited->childCount();
         for (int i = 0; i < count; ++i)
-            pending.append(node->child(i));
+            pending.append(visited->child(i));
     }
     return false;
 }
@@ -80,6 +86,8 @@ btFactory *btFactory::instance()
 
 void btFactory::registerNodeType(btNodeType *nodeType)
 {
+    if (!nodeType)
+        return;
     m_nodeTypes.insert(QString::fromLatin1(nodeType->metaObject()->className()), nodeType);
 }
 
@@ -92,7 +100,10 @@ bool btFactory::canCreate(const QString &key, const QDomNode &element)
 {
     btNodeType *prototype = m_nodeTypes.value(key, nullptr);
     if (!prototype) {
-        BOUGH_DEBUG() << "unknown node type \"" << key << "\" in " << placeOf(element) << ": element left out";
+        if (element.isNull())
+            BOUGH_DEBUG() << "unknown node type \"" << key << "\": no node made";
+        else
+            BOUGH_DEBUG() << "unknown node type \"" << key << "\" in " << placeOf(element) << ": element left out";
         return false;
     }
     const QMetaObject *meta = prototype->metaObject();
@@ -100,8 +111,11 @@ bool btFactory::canCreate(const QString &key, const QDomNode &element)
         if (meta->constructor(i).parameterCount() == 0)
             return true;
     }
-    BOUGH_DEBUG() << "node type \"" << key << "\" has no invokable default constructor, in "
-                  << placeOf(element) << ": element left out";
+    if (element.isNull())
+        BOUGH_DEBUG() << "node type \"" << key << "\" has no invokable default constructor: no node made";
+    else
+        BOUGH_DEBUG() << "node type \"" << key << "\" has no invokable default constructor, in "
+                      << placeOf(element) << ": element left out";
     return false;
 }
 
@@ -110,7 +124,10 @@ btNodeType *btFactory::createInstance(const QString &key, const QDomNode &elemen
     if (!canCreate(key, element))
         return nullptr;
     QObject *made = m_nodeTypes.value(key)->metaObject()->newInstance();
-    return qobject_cast<btNodeType *>(made);
+    btNodeType *type = qobject_cast<btNodeType *>(made);
+    if (!type)
+        delete made;
+    return type;
 }
 
 btNode *btFactory::newObject(QString className)
@@ -128,7 +145,12 @@ btNode *btFactory::newObject(QDomNode xmlNode, btNode *parentNode, btBrain *brai
     const QDomElement element = xmlNode.toElement();
     const QString key = element.attribute(QStringLiteral("nodetype"));
     if (key == QLatin1String("[reference]")) {
-        addProperty(parentNode, element.firstChildElement(), brain);
+        const QDomElement property = element.firstChildElement();
+        if (property.isNull())
+            BOUGH_DEBUG() << "reference without a \"reference\" property in " << placeOf(element)
+                          << ": reference left out";
+        else
+            addProperty(parentNode, property, brain);
         return nullptr;
     }
 
@@ -149,7 +171,8 @@ btNode *btFactory::newObject(QDomNode xmlNode, btNode *parentNode, btBrain *brai
     if (element.hasAttribute(QStringLiteral("description")))
         node->setDescription(element.attribute(QStringLiteral("description")));
 
-    parentNode->appendChild(node);
+    if (parentNode)
+        parentNode->appendChild(node);
     return node;
 }
 
@@ -190,11 +213,8 @@ void btFactory::addProperty(btNode *node, QDomNode xNode, btBrain *brain)
     static const int childWeightsType = btRegisterChildWeights();
 
     const QDomElement property = xNode.toElement();
-    if (property.isNull()) {
-        BOUGH_DEBUG() << "reference without a \"reference\" property, below node \"" << node->name()
-                      << "\": reference left out";
+    if (property.isNull() || !node)
         return;
-    }
     const QString name = property.attribute(QStringLiteral("name"));
     if (name == QLatin1String("reference")) {
         attachReference(node, property, brain);
@@ -237,11 +257,20 @@ void btFactory::attachReference(btNode *node, const QDomElement &property, btBra
                       << ": reference left out";
         return;
     }
-    // The wrappers go below node, so attaching root closes a cycle exactly
-    // when node already hangs somewhere below root (or is root).
-    if (reaches(root, node)) {
+    // The wrappers are new and go below node, so they cannot close a cycle.
+    if (closesCycle(root, node)) {
         BOUGH_DEBUG() << "reference cycle: tree " << uid << " would contain itself, in " << placeOf(property)
                       << ": reference left out";
+        return;
+    }
+    // Wrapper elements nest without recursion in the reader; they count
+    // against the same depth limit as nested elements.
+    int wrappers = 0;
+    for (QDomElement wrapper = property.firstChildElement(); !wrapper.isNull(); wrapper = wrapper.nextSiblingElement())
+        ++wrappers;
+    if (wrappers > btBrain::maximumDepth) {
+        BOUGH_DEBUG() << "reference to tree " << uid << " wrapped in more than " << btBrain::maximumDepth
+                      << " nodes, in " << placeOf(property) << ": reference left out";
         return;
     }
 
