@@ -11,10 +11,13 @@
 #include "colorgen.h"
 #include "enemy.h"
 #include "gameitem.h"
+#include "gamelog.h"
 #include "guard.h"
 #include "mainwindow.h"
 #include "player.h"
 #include "runner.h"
+#include "scenario.h"
+#include "scenarioset.h"
 #include "threadrandom.h"
 
 namespace {
@@ -101,7 +104,20 @@ Game::Game(MainWindow *ui)
     const QString document = QTextStream(&file).readAll();
     file.close();
 
+    logFile = new QFile(QStringLiteral("log.txt"));
+    if (!logFile->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        CHASE_DEBUG() << "Could not open file";
+        delete logFile;
+        logFile = nullptr;
+        return;
+    }
+    GameLog::writeHeader(logFile);
+
     brain = new btBrain(document);
+
+    ss = new ScenarioSet;
+    Scenario *s1 = new Scenario;
+    ss->addScenario(s1);
 
     marker = new Player(this, playerStart);
     connect(marker, &Player::foragerLost, this, &Game::resetAfterLost);
@@ -140,6 +156,8 @@ Game::Game(MainWindow *ui)
                           << " is not driven by a tree";
         }
         agent->addObjective(marker);
+        // After the guard's first placement: that one is not counted.
+        connect(agent, &Agent::enteredNewCell, s1, &Scenario::visit);
         guards.append(agent);
         marker->addObjective(agent);
     }
@@ -154,11 +172,18 @@ Game::Game(MainWindow *ui)
 Game::~Game()
 {
     shutdown();
+    if (!runners.isEmpty())
+        return;
     // The figures go before their controllers: nothing may answer an
     // action of a controller that is gone.
     clear();
     qDeleteAll(controllers);
     delete brain;
+    if (ss) {
+        qDeleteAll(ss->scenarioList());
+        delete ss;
+    }
+    delete logFile;
 }
 
 int Game::numberOfEnemies()
@@ -189,6 +214,20 @@ void Game::resetAfterWon()
 void Game::resetAfterLost()
 {
     reset();
+    if (!ss)
+        return;
+    Scenario *ended = ss->scenarioList().last();
+    // A row that cannot be written leaves its own debug line; the game goes on.
+    GameLog::appendRow(logFile, ended, ss);
+
+    // From now on the guard's entries, the last steps of this game
+    // included, go to a new record.
+    Scenario *next = new Scenario;
+    ss->addScenario(next);
+    for (Agent *guard : std::as_const(guards)) {
+        disconnect(guard, &Agent::enteredNewCell, ended, &Scenario::visit);
+        connect(guard, &Agent::enteredNewCell, next, &Scenario::visit);
+    }
 }
 
 void Game::resetGame()
@@ -254,6 +293,8 @@ void Game::resetGame()
 
 void Game::shutdown()
 {
+    if (closing)
+        return;
     closing = true;
     if (runners.isEmpty())
         return;
@@ -271,18 +312,20 @@ void Game::shutdown()
                 allEnded = false;
         }
     }
+    QList<Runner *> stillRunning;
     for (Runner *runner : std::as_const(runners)) {
-        if (runner->isFinished() || !runner->isRunning()) {
+        if (!runner->isRunning()) {
             runner->wait();
             delete runner;
         } else {
             // Destroying a running thread aborts the program; this one is
-            // left to the end of the process.
+            // left to the end of the process, with everything it uses.
             CHASE_DEBUG() << "runner of " << runner->getTarget()->name() << " did not end within "
                           << shutdownLimit << " ms; left running";
+            stillRunning.append(runner);
         }
     }
-    runners.clear();
+    runners = stillRunning;
 }
 
 void Game::keyPressEvent(QKeyEvent *event)

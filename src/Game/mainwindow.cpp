@@ -4,6 +4,8 @@
 
 #include "game.h"
 #include "player.h"
+#include "scenarioset.h"
+#include "screenshot.h"
 #include "ui_mainwindow.h"
 
 MainWindow::MainWindow(QWidget *parent)
@@ -34,7 +36,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::takeScreenshot(int game)
 {
-    Q_UNUSED(game);
+    // A picture that cannot be written leaves a debug line; the game goes on.
+    Screenshot::save(ui->graphicsView, Screenshot::fileName(game));
 }
 
 void MainWindow::updateInterest(int games)
@@ -45,6 +48,13 @@ void MainWindow::updateInterest(int games)
 
 void MainWindow::on_pushButton_7_clicked()
 {
+    ScenarioSet *set = game->ss;
+    if (!set)
+        return;
+    ui->interest->setText(InterestPanel::fieldText(set->calculateInterest()));
+    ui->interest_2->setText(InterestPanel::fieldText(set->calculateChallengeLevel()));
+    ui->interest_3->setText(InterestPanel::fieldText(set->calculateBehavioralDiversity()));
+    ui->interest_4->setText(InterestPanel::fieldText(set->calculateSpatialDiversity()));
 }
 
 void MainWindow::on_pushButton_5_clicked()
