@@ -1,0 +1,22 @@
+#include "movecloserupdowntogoal.h"
+
+#include "agent.h"
+#include "axissearch.h"
+#include "btfactory.h"
+#include "enemy.h"
+
+Registration<moveCloserUpDownToGoal> moveCloserUpDownToGoal_registration_(new moveCloserUpDownToGoal);
+
+moveCloserUpDownToGoal::moveCloserUpDownToGoal()
+    : btNodeType()
+{
+}
+
+bool moveCloserUpDownToGoal::run(btCharacter *self)
+{
+    auto *controller = static_cast<Enemy *>(self);
+    Agent *figure = controller->target;
+    const QPoint here = figure->currentSquare();
+    const Nearest nearest = nearestAlong(Axis::Row, here, uncollectedGoalSquares(figure));
+    return here.y() < nearest.coordinate ? controller->goDown() : controller->goUp();
+}

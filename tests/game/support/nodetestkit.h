@@ -1,0 +1,83 @@
+// Test helpers for the game's node types.
+//
+// ChaseLines captures the game's debug lines (category "chase") from every
+// thread while it lives, and passes each message on to the handler installed
+// before it. TreeRun runs a piece of a tree in a thread of its own while the
+// test's thread goes on delivering events, as a runner thread runs beside
+// the figures in the GUI thread. scriptedNode succeeds or fails as told and
+// counts its runs.
+#ifndef NODETESTKIT_H
+#define NODETESTKIT_H
+
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+#include "btnodetype.h"
+
+class QThread;
+class btNode;
+
+class ChaseLines
+{
+public:
+    ChaseLines();
+    ~ChaseLines();
+    ChaseLines(const ChaseLines &) = delete;
+    ChaseLines &operator=(const ChaseLines &) = delete;
+
+    QStringList lines() const;
+    // How many captured lines start with prefix.
+    int count(const QString &prefix) const;
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+    QtMessageHandler m_previous;
+    mutable std::mutex m_lock;
+    QStringList m_lines;
+};
+
+class TreeRun
+{
+public:
+    explicit TreeRun(std::function<bool()> body);
+    // Waits (delivering events) until the body has returned.
+    ~TreeRun();
+    TreeRun(const TreeRun &) = delete;
+    TreeRun &operator=(const TreeRun &) = delete;
+
+    bool done() const;
+    bool result() const;
+    // Delivers events until the body has returned or timeoutMs passed;
+    // whether it returned.
+    bool finish(int timeoutMs = 10000);
+    // Delivers events for about ms milliseconds.
+    static void deliverEvents(int ms);
+
+private:
+    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_result{false};
+    QThread *m_thread = nullptr;
+};
+
+class scriptedNode : public btNodeType
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE scriptedNode();
+
+    bool run(btCharacter *self) override;
+
+    std::atomic<bool> result{true};
+    std::atomic<int> runs{0};
+    // Called in the running thread at the start of every run.
+    std::function<void(btCharacter *)> onRun;
+
+    static scriptedNode *of(btNode *node);
+};
+
+// A node with a new scriptedNode under parent (if any).
+btNode *makeScriptedNode(const QString &name, btNode *parent = nullptr, bool result = true);
+
+#endif
