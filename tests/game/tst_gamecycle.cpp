@@ -1,0 +1,217 @@
+#include <QtTest>
+#include <QGraphicsView>
+#include <QLCDNumber>
+#include <QPushButton>
+
+#include "agent.h"
+#include "enemy.h"
+#include "game.h"
+#include "gameitem.h"
+#include "mainwindow.h"
+#include "player.h"
+#include "runner.h"
+#include "scenarioset.h"
+
+// The player shuttles along its corridor (row 12), the guard closes in row
+// by row and column by column: it catches the player again and again. Row
+// 12 holds no goal, so no game is won.
+static const char document[] = R"(<data name="cycle">
+  <nodetypes>
+    <nodetype classname="btLoopNode" name="loop" category="decorator"/>
+    <nodetype classname="goLeftNode" name="left" category="action"/>
+    <nodetype classname="goRightNode" name="right" category="action"/>
+    <nodetype classname="moveCloserUpDown" name="rows" category="action"/>
+    <nodetype classname="moveCloserLeftRight" name="columns" category="action"/>
+  </nodetypes>
+  <behaviortrees>
+    <behaviortree uid="10" name="player">
+      <node nodetype="btLoopNode" name="shuttle">
+        <node nodetype="goLeftNode" name="west"/>
+        <node nodetype="goRightNode" name="east"/>
+      </node>
+    </behaviortree>
+    <behaviortree uid="7" name="guard">
+      <node nodetype="btLoopNode" name="hunt">
+        <node nodetype="moveCloserUpDown" name="closer in rows"/>
+        <node nodetype="moveCloserLeftRight" name="closer in columns"/>
+      </node>
+    </behaviortree>
+  </behaviortrees>
+</data>
+)";
+
+// What the window and the scene show when a new game has just been set up,
+// before its trees have made a move.
+struct NewGame
+{
+    int number = 0;
+    // The cells the player was placed on since the game was counted.
+    QList<QPoint> placements;
+    QPoint player;
+    int counter = -1;
+    int score = -1;
+    QPoint guard;
+    GameItem::Direction heading = GameItem::Up;
+    int records = 0;
+    int newestKillTime = 0;
+    int newestOnGuardStart = 0;
+    int lcd = 0;
+    QByteArray log;
+    QStringList screenshots;
+};
+
+class tst_GameCycle : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void twoCapturesAndAReset();
+
+private:
+    QTemporaryDir dir;
+    QString previousDirectory;
+};
+
+void tst_GameCycle::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    previousDirectory = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QFile file("test.osbt.xml");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(document);
+    file.close();
+    // Trees and figures write a line per step; the checks below say what
+    // went wrong.
+    QLoggingCategory::setFilterRules("chase.debug=false");
+}
+
+void tst_GameCycle::cleanupTestCase()
+{
+    QDir::setCurrent(previousDirectory);
+}
+
+void tst_GameCycle::twoCapturesAndAReset()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Game *game = window.scene();
+    QVERIFY(game && game->marker && game->ss && game->logFile);
+    const QList<Runner *> runners = game->currentRunners();
+    QCOMPARE(runners.size(), 2);
+    Agent *guard = runners.last()->getTarget()->target;
+    QVERIFY(guard && guard != game->marker);
+    auto *reset = window.findChild<QPushButton *>("pushButton_5");
+    auto *lcd = window.findChild<QLCDNumber *>("lcdNumber");
+    QVERIFY(reset && lcd);
+    QCOMPARE(lcd->intValue(), 0);
+    QCOMPARE(game->ss->scenarioList().size(), 1);
+
+    QList<NewGame> starts;
+    QList<QPoint> placements;
+    const auto look = [&](int number) {
+        NewGame s;
+        s.number = number;
+        s.placements = placements;
+        s.player = game->marker->currentSquare();
+        s.counter = game->marker->counter;
+        s.score = game->marker->score;
+        s.guard = guard->currentSquare();
+        s.heading = guard->direction();
+        const QList<Scenario *> records = game->ss->scenarioList();
+        s.records = records.size();
+        s.newestKillTime = records.last()->getKillTime();
+        s.newestOnGuardStart = records.last()->board[6][6];
+        s.lcd = lcd->intValue();
+        QFile log("log.txt");
+        if (log.open(QIODevice::ReadOnly))
+            s.log = log.readAll();
+        s.screenshots = QDir().entryList({"game*.png"}, QDir::Files, QDir::Name);
+        starts << s;
+        // Two captures ended games 1 and 2; game 3 ends by the button.
+        if (number == 2)
+            QTest::mouseClick(reset, Qt::LeftButton);
+    };
+    // The new-game routine places the player back after it has counted the
+    // game. The look is queued from there, so it comes after the routine and
+    // before any request of the new trees, which are queued behind it.
+    int seen = 0;
+    connect(game->marker, &Agent::enteredNewCell, this, [&](int x, int y) {
+        if (game->gameCounter != seen) {
+            seen = game->gameCounter;
+            placements.clear();
+            QMetaObject::invokeMethod(this, [&look, number = seen] { look(number); }, Qt::QueuedConnection);
+        }
+        placements << QPoint(x, y);
+    });
+
+    QTRY_VERIFY_WITH_TIMEOUT(starts.size() >= 3, 300000);
+
+    // Each capture adds a record; the reset does not.
+    QCOMPARE(starts.at(0).records, 2);
+    QCOMPARE(starts.at(1).records, 3);
+    QCOMPARE(starts.at(0).lcd, 1);
+    QCOMPARE(starts.at(1).lcd, 2);
+
+    for (const NewGame &start : std::as_const(starts)) {
+        // Put back on its start cell for its runner, then once more. A
+        // player that was stepping when it was put back ends that step from
+        // there, one cell on.
+        QCOMPARE(start.placements.mid(0, 2), (QList<QPoint>{{8, 12}, {8, 12}}));
+        if (start.player != QPoint(8, 12)) {
+            QCOMPARE((start.player - QPoint(8, 12)).manhattanLength(), 1);
+            QCOMPARE(start.placements.size(), 3);
+            QCOMPARE(start.placements.last(), start.player);
+        }
+        // After a capture the counter stood at 1.
+        QCOMPARE(start.counter, 0);
+        QCOMPARE(start.score, 0);
+        QCOMPARE(start.guard, QPoint(6, 6));
+        QCOMPARE(start.heading, GameItem::None);
+    }
+
+    const NewGame &last = starts.at(2);
+    QCOMPARE(last.number, 3);
+    QCOMPARE(last.lcd, 3);
+    QCOMPARE(last.records, 3);
+    // The guard's placement on its start cell went to the newest record.
+    QVERIFY(last.newestOnGuardStart >= 1);
+    QVERIFY(last.newestKillTime >= 1);
+    QCOMPARE(last.screenshots, (QStringList{"game00000.png", "game00001.png", "game00002.png"}));
+    for (const QString &name : last.screenshots) {
+        const QImage picture(name);
+        QVERIFY2(!picture.isNull(), qPrintable(name));
+        QCOMPARE(picture.size(), window.findChild<QGraphicsView *>("graphicsView")->size());
+    }
+
+    const QList<QByteArray> lines = last.log.split('\n');
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.at(0), QByteArray(";Board;Killtime;Avg Killtime;Interest;Challenge;Behavior Div;"
+                                     "Spatial Div;Max Deviation;Standard Deviation;"));
+    QVERIFY(lines.at(3).isEmpty());
+    for (int row = 1; row <= 2; ++row) {
+        const QList<QByteArray> fields = lines.at(row).split(';');
+        QCOMPARE(fields.size(), 9);
+        const QList<QByteArray> counts = fields.at(0).split(':');
+        QCOMPARE(counts.size(), 225);
+        int sum = 0;
+        for (const QByteArray &count : counts) {
+            bool ok = false;
+            sum += count.toInt(&ok);
+            QVERIFY2(ok && QByteArray::number(count.toInt()) == count, count.constData());
+        }
+        // Every entry the record counted is one step of its kill time.
+        bool ok = false;
+        QCOMPARE(fields.at(1).toInt(&ok), sum);
+        QVERIFY(ok && sum > 0);
+        for (int field = 2; field < 9; ++field) {
+            fields.at(field).toFloat(&ok);
+            QVERIFY2(ok, fields.at(field).constData());
+        }
+    }
+}
+
+QTEST_MAIN(tst_GameCycle)
+#include "tst_gamecycle.moc"
