@@ -1,0 +1,25 @@
+#include "btgoalnode.h"
+
+#include "agent.h"
+#include "btfactory.h"
+#include "enemy.h"
+#include "eventwatch.h"
+#include "game.h"
+
+Registration<btGoalNode> btGoalNode_registration_(new btGoalNode);
+
+btGoalNode::btGoalNode()
+    : btNodeType()
+{
+}
+
+bool btGoalNode::run(btCharacter *self)
+{
+    auto *controller = static_cast<Enemy *>(self);
+    Agent *figure = controller->target;
+    return watchMoveEvents(this, controller, [figure] {
+        const QPoint here = figure->currentSquare();
+        GameItem *cell = figure->game ? figure->game->board[here.x()][here.y()] : nullptr;
+        return cell && cell->takeGoal();
+    });
+}

@@ -1,0 +1,20 @@
+#include "iscollided.h"
+
+#include "btfactory.h"
+#include "enemy.h"
+#include "eventwatch.h"
+
+Registration<isCollided> isCollided_registration_(new isCollided);
+
+isCollided::isCollided()
+    : btNodeType()
+{
+}
+
+bool isCollided::run(btCharacter *self)
+{
+    auto *controller = static_cast<Enemy *>(self);
+    const bool collided = watchMoveEvents(this, controller, [controller] { return controller->collision(); });
+    setStopFlag(false);
+    return collided;
+}

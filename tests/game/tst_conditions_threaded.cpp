@@ -1,0 +1,411 @@
+// The condition node types: isClose and the four watchers, run from a tree
+// thread against a real controller and figure on a board of walls. A move
+// event for the watchers is a refused move of the figure, made in this (the
+// GUI) thread: the figure then wakes its controller's event condition.
+#include <QBrush>
+#include <QDir>
+#include <QPen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "btfactory.h"
+#include "btnode.h"
+#include "enemy.h"
+#include "game.h"
+#include "guard.h"
+#include "nodetestkit.h"
+#include "player.h"
+
+namespace {
+
+// Sends the figure against a wall every few milliseconds until run ends or
+// count events were made; whether run ended.
+bool makeMoveEvents(TreeRun &run, GameItem *figure, int count = 500)
+{
+    for (int i = 0; i < count && !run.done(); ++i) {
+        figure->goUp();
+        TreeRun::deliverEvents(10);
+    }
+    return run.finish(1000);
+}
+
+btNode *makeNode(const QString &key)
+{
+    btNode *node = btFactory::instance()->newObject(key);
+    Q_ASSERT(node);
+    return node;
+}
+
+} // namespace
+
+class tst_Conditions : public QObject
+{
+    Q_OBJECT
+public:
+    // What a watcher row sets up so that its condition holds (or not).
+    enum Condition { Collided, OnGoal, OnCell, ChildSucceeds };
+    Q_ENUM(Condition)
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void watcherSucceedsAfterMoveEvent_data();
+    void watcherSucceedsAfterMoveEvent();
+    void watcherStopsWhileWaiting_data();
+    void watcherStopsWhileWaiting();
+    void watcherWithStopFlagRaisedFailsAtOnce_data();
+    void watcherWithStopFlagRaisedFailsAtOnce();
+    void goalCellIsCollectedOnce();
+    void keepCheckingRunsChildOncePerWake();
+    void keepCheckingWithoutChildFails();
+
+    void isCloseResult_data();
+    void isCloseResult();
+    void isCloseRecoloursPlayerOnly_data();
+    void isCloseRecoloursPlayerOnly();
+
+private:
+    // Makes the row's condition hold (holds true) or not for figure and node.
+    void prepare(Condition condition, bool holds, Agent *figure, btNode *node);
+
+    QTemporaryDir dir;
+    QString previousDir;
+    Game *walls = nullptr;
+};
+
+void tst_Conditions::initTestCase()
+{
+    previousDir = QDir::currentPath();
+    QVERIFY(dir.isValid());
+    QDir::setCurrent(dir.path());
+    walls = new Game(nullptr);
+    for (int x = 0; x < 15; ++x)
+        for (int y = 0; y < 15; ++y)
+            walls->board[x][y]->setBlocks(true);
+}
+
+void tst_Conditions::init()
+{
+    for (int x = 0; x < 15; ++x)
+        for (int y = 0; y < 15; ++y)
+            walls->board[x][y]->setGoal(false);
+}
+
+void tst_Conditions::cleanupTestCase()
+{
+    delete walls;
+    QDir::setCurrent(previousDir);
+}
+
+void tst_Conditions::prepare(Condition condition, bool holds, Agent *figure, btNode *node)
+{
+    switch (condition) {
+    case Collided:
+        figure->collided = holds;
+        break;
+    case OnGoal:
+        figure->setSquare(4, 3);
+        walls->board[4][3]->setGoal(holds);
+        break;
+    case OnCell:
+        node->type()->setProperty("x", 7);
+        node->type()->setProperty("y", 3);
+        // Column and row swapped does not count.
+        figure->setSquare(holds ? 7 : 3, holds ? 3 : 7);
+        break;
+    case ChildSucceeds:
+        makeScriptedNode("check", node, holds);
+        break;
+    }
+}
+
+void tst_Conditions::watcherSucceedsAfterMoveEvent_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<Condition>("condition");
+    QTest::newRow("isCollided, figure collided") << "isCollided" << Collided;
+    QTest::newRow("btGoalNode, figure on an uncollected goal") << "btGoalNode" << OnGoal;
+    QTest::newRow("btWonNode, figure on column x, row y") << "btWonNode" << OnCell;
+    QTest::newRow("keepChecking, child succeeds") << "keepChecking" << ChildSucceeds;
+}
+
+void tst_Conditions::watcherSucceedsAfterMoveEvent()
+{
+    QFETCH(QString, key);
+    QFETCH(Condition, condition);
+
+    auto *figure = new Guard(walls, QPoint(1, 1));
+    Enemy controller(figure, nullptr);
+    QScopedPointer<btNode> node(makeNode(key));
+    prepare(condition, true, figure, node.data());
+    ChaseLines lines;
+
+    TreeRun run([&] { return node->runBehavior(&controller); });
+    // A condition that holds from the start is seen only at a move event.
+    TreeRun::deliverEvents(200);
+    QVERIFY(!run.done());
+
+    QVERIFY(makeMoveEvents(run, figure));
+    QCOMPARE(run.result(), true);
+    QCOMPARE(node->type()->stopFlag(), false);
+    if (condition == OnGoal)
+        QCOMPARE(walls->board[4][3]->goal(), false);
+    if (condition == ChildSucceeds) {
+        QVERIFY(lines.count("is close enough") >= 1);
+        QCOMPARE(lines.count("yes it is"), 1);
+    }
+    delete figure;
+}
+
+void tst_Conditions::watcherStopsWhileWaiting_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<Condition>("condition");
+    // true: the stop flag is raised; false: the character stops thinking.
+    QTest::addColumn<bool>("byStopFlag");
+    QTest::addColumn<bool>("flagAfter");
+    QTest::newRow("isCollided, stop flag, flag cleared") << "isCollided" << Collided << true << false;
+    QTest::newRow("btGoalNode, stop flag, flag left raised") << "btGoalNode" << OnGoal << true << true;
+    QTest::newRow("btWonNode, stop flag, flag left raised") << "btWonNode" << OnCell << true << true;
+    QTest::newRow("keepChecking, stop flag, flag cleared") << "keepChecking" << ChildSucceeds << true << false;
+    QTest::newRow("isCollided, stops thinking") << "isCollided" << Collided << false << false;
+    QTest::newRow("btGoalNode, stops thinking") << "btGoalNode" << OnGoal << false << false;
+    QTest::newRow("btWonNode, stops thinking") << "btWonNode" << OnCell << false << false;
+    QTest::newRow("keepChecking, stops thinking") << "keepChecking" << ChildSucceeds << false << false;
+}
+
+void tst_Conditions::watcherStopsWhileWaiting()
+{
+    QFETCH(QString, key);
+    QFETCH(Condition, condition);
+    QFETCH(bool, byStopFlag);
+    QFETCH(bool, flagAfter);
+
+    auto *figure = new Guard(walls, QPoint(1, 1));
+    Enemy controller(figure, nullptr);
+    QScopedPointer<btNode> node(makeNode(key));
+    prepare(condition, false, figure, node.data());
+
+    TreeRun run([&] { return node->runBehavior(&controller); });
+    // Move events whose test fails keep the watcher waiting.
+    for (int i = 0; i < 5; ++i) {
+        figure->goUp();
+        TreeRun::deliverEvents(20);
+    }
+    QVERIFY(!run.done());
+
+    // No wake follows: the watcher must notice by itself, well before
+    // its 30000 ms limit.
+    if (byStopFlag)
+        node->type()->setStopFlag(true);
+    else
+        controller.stopThinking();
+    QVERIFY(run.finish(5000));
+    QCOMPARE(run.result(), false);
+    QCOMPARE(node->type()->stopFlag(), flagAfter);
+    delete figure;
+}
+
+void tst_Conditions::watcherWithStopFlagRaisedFailsAtOnce_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<Condition>("condition");
+    QTest::addColumn<bool>("flagAfter");
+    QTest::newRow("isCollided clears it") << "isCollided" << Collided << false;
+    QTest::newRow("btGoalNode leaves it raised") << "btGoalNode" << OnGoal << true;
+    QTest::newRow("btWonNode leaves it raised") << "btWonNode" << OnCell << true;
+    QTest::newRow("keepChecking clears it") << "keepChecking" << ChildSucceeds << false;
+}
+
+void tst_Conditions::watcherWithStopFlagRaisedFailsAtOnce()
+{
+    QFETCH(QString, key);
+    QFETCH(Condition, condition);
+    QFETCH(bool, flagAfter);
+
+    auto *figure = new Guard(walls, QPoint(1, 1));
+    Enemy controller(figure, nullptr);
+    QScopedPointer<btNode> node(makeNode(key));
+    // Even a condition that holds is not looked at.
+    prepare(condition, true, figure, node.data());
+    node->type()->setStopFlag(true);
+
+    TreeRun run([&] { return node->runBehavior(&controller); });
+    QVERIFY(run.finish(5000));
+    QCOMPARE(run.result(), false);
+    QCOMPARE(node->type()->stopFlag(), flagAfter);
+    if (condition == OnGoal)
+        QCOMPARE(walls->board[4][3]->goal(), true);
+
+    // A flag left raised fails every later run at once, too.
+    if (flagAfter) {
+        TreeRun again([&] { return node->runBehavior(&controller); });
+        QVERIFY(again.finish(5000));
+        QCOMPARE(again.result(), false);
+    }
+    delete figure;
+}
+
+void tst_Conditions::goalCellIsCollectedOnce()
+{
+    auto *figure = new Guard(walls, QPoint(1, 1));
+    Enemy controller(figure, nullptr);
+    QScopedPointer<btNode> node(makeNode("btGoalNode"));
+    prepare(OnGoal, true, figure, node.data());
+
+    TreeRun first([&] { return node->runBehavior(&controller); });
+    QVERIFY(makeMoveEvents(first, figure));
+    QCOMPARE(first.result(), true);
+    QCOMPARE(walls->board[4][3]->goal(), false);
+
+    TreeRun second([&] { return node->runBehavior(&controller); });
+    QVERIFY(!makeMoveEvents(second, figure, 10));
+    node->type()->setStopFlag(true);
+    QVERIFY(second.finish(5000));
+    QCOMPARE(second.result(), false);
+    delete figure;
+}
+
+void tst_Conditions::keepCheckingRunsChildOncePerWake()
+{
+    auto *figure = new Guard(walls, QPoint(1, 1));
+    Enemy controller(figure, nullptr);
+    QScopedPointer<btNode> node(makeNode("keepChecking"));
+    btNode *child = makeScriptedNode("check", node.data(), false);
+    ChaseLines lines;
+
+    TreeRun run([&] { return node->runBehavior(&controller); });
+    QVERIFY(!makeMoveEvents(run, figure, 10));
+    node->type()->setStopFlag(true);
+    QVERIFY(run.finish(5000));
+    QCOMPARE(run.result(), false);
+
+    // A wake that falls while the child runs is lost, so there may be fewer
+    // checks than events, but never a check without a wake.
+    const int runs = scriptedNode::of(child)->runs;
+    QVERIFY(runs >= 1);
+    QVERIFY(runs <= 10);
+    QCOMPARE(lines.count("is close enough"), runs);
+    QCOMPARE(lines.count("yes it is"), 0);
+    delete figure;
+}
+
+void tst_Conditions::keepCheckingWithoutChildFails()
+{
+    auto *figure = new Guard(walls, QPoint(1, 1));
+    Enemy controller(figure, nullptr);
+    QScopedPointer<btNode> node(makeNode("keepChecking"));
+    node->setName("watch the player");
+    ChaseLines lines;
+
+    TreeRun run([&] { return node->runBehavior(&controller); });
+    QVERIFY(run.finish(5000));
+    QCOMPARE(run.result(), false);
+    QCOMPARE(lines.lines(), QStringList{"keepChecking without a child: watch the player"});
+    delete figure;
+}
+
+void tst_Conditions::isCloseResult_data()
+{
+    QTest::addColumn<QVariant>("distance");
+    QTest::addColumn<QList<QPoint>>("objectives");
+    QTest::addColumn<bool>("close");
+    // The objective left with a dotted outline, -1 for none.
+    QTest::addColumn<int>("dotted");
+    // The figure stands on (5, 5).
+    QTest::newRow("distance 3, objective at 2") << QVariant(3) << QList<QPoint>{{6, 6}} << true << 0;
+    QTest::newRow("distance 3, objective at exactly 3") << QVariant(3) << QList<QPoint>{{7, 4}} << false << 0;
+    QTest::newRow("distance 3, the nearer of two decides") << QVariant(3) << QList<QPoint>{{12, 12}, {5, 3}} << true << 1;
+    QTest::newRow("two at 4 and 4, the earlier is chosen") << QVariant(5) << QList<QPoint>{{9, 5}, {5, 1}} << true << 0;
+    QTest::newRow("distance absent") << QVariant() << QList<QPoint>{{5, 5}} << false << 0;
+    QTest::newRow("distance declared, left unset") << QVariant("int") << QList<QPoint>{{5, 6}} << false << 0;
+    QTest::newRow("no objectives, distance 30") << QVariant(30) << QList<QPoint>{} << false << -1;
+    QTest::newRow("no objectives, distance 31") << QVariant(31) << QList<QPoint>{} << true << -1;
+}
+
+void tst_Conditions::isCloseResult()
+{
+    QFETCH(QVariant, distance);
+    QFETCH(QList<QPoint>, objectives);
+    QFETCH(bool, close);
+    QFETCH(int, dotted);
+
+    auto *figure = new Guard(walls, QPoint(5, 5));
+    QList<Agent *> others;
+    for (const QPoint &at : objectives) {
+        auto *objective = new Guard(walls, at);
+        objective->setPen(QPen(Qt::DashLine));
+        others << objective;
+        figure->addObjective(objective);
+    }
+    Enemy controller(figure, nullptr);
+    controller.thename = "mr. brack 0";
+    QScopedPointer<btNode> node(makeNode("isClose"));
+    if (distance.isValid())
+        node->type()->setProperty("distance", distance);
+    ChaseLines lines;
+
+    TreeRun run([&] { return node->runBehavior(&controller); });
+    QVERIFY(run.finish());
+    QCOMPARE(run.result(), close);
+    for (int i = 0; i < others.size(); ++i)
+        QTRY_COMPARE(others[i]->pen().style(), i == dotted ? Qt::DotLine : Qt::SolidLine);
+    QCOMPARE(lines.count("squares: "), objectives.size());
+    if (dotted >= 0)
+        QVERIFY(lines.lines().contains("mr. brack 0 closest: " + QDebug::toString(objectives[dotted])));
+    qDeleteAll(others);
+    delete figure;
+}
+
+void tst_Conditions::isCloseRecoloursPlayerOnly_data()
+{
+    QTest::addColumn<bool>("onPlayer");
+    QTest::addColumn<int>("distance");
+    QTest::addColumn<QColor>("fill");
+    // The player on (5, 5) with guards at distances 4 and 4; or a guard on
+    // (5, 5) with the player at distance 4.
+    QTest::newRow("player, close: blue") << true << 5 << QColor(Qt::blue);
+    QTest::newRow("player, not close: magenta") << true << 4 << QColor(Qt::magenta);
+    QTest::newRow("guard, close: fill unchanged") << false << 5 << QColor(Qt::green);
+    QTest::newRow("guard, not close: fill unchanged") << false << 4 << QColor(Qt::green);
+}
+
+void tst_Conditions::isCloseRecoloursPlayerOnly()
+{
+    QFETCH(bool, onPlayer);
+    QFETCH(int, distance);
+    QFETCH(QColor, fill);
+
+    QList<Agent *> figures;
+    Agent *figure = onPlayer ? static_cast<Agent *>(new Player(walls, QPoint(5, 5))) : new Guard(walls, QPoint(5, 5));
+    figure->setBrush(QBrush(Qt::green, Qt::SolidPattern));
+    figures << figure;
+    if (onPlayer) {
+        figures << new Guard(walls, QPoint(9, 5)) << new Guard(walls, QPoint(5, 1));
+    } else {
+        figures << new Player(walls, QPoint(5, 9));
+    }
+    for (int i = 1; i < figures.size(); ++i) {
+        figures[i]->setBrush(QBrush(Qt::green, Qt::SolidPattern));
+        figure->addObjective(figures[i]);
+    }
+    Enemy controller(figure, nullptr);
+    QScopedPointer<btNode> node(makeNode("isClose"));
+    node->type()->setProperty("distance", distance);
+
+    TreeRun run([&] { return node->runBehavior(&controller); });
+    QVERIFY(run.finish());
+    QCOMPARE(run.result(), distance > 4);
+    QTRY_COMPARE(figures[1]->pen().style(), Qt::DotLine);
+    QTRY_COMPARE(figure->brush().color(), fill);
+    for (int i = 1; i < figures.size(); ++i)
+        QCOMPARE(figures[i]->brush().color(), QColor(Qt::green));
+    if (onPlayer)
+        QCOMPARE(figures[2]->pen().style(), Qt::SolidLine);
+    qDeleteAll(figures);
+}
+
+QTEST_MAIN(tst_Conditions)
+#include "tst_conditions_threaded.moc"
