@@ -208,11 +208,13 @@ void Game::reset()
 
 void Game::resetAfterWon()
 {
+    CHASE_DEBUG() << "player won";
     reset();
 }
 
 void Game::resetAfterLost()
 {
+    CHASE_DEBUG() << "player caught";
     reset();
     if (!ss)
         return;
@@ -255,6 +257,7 @@ void Game::resetGame()
 
     const int ended = gameCounter;
     gameCounter = ended + 1;
+    CHASE_DEBUG() << "new game " << gameCounter;
     if (ui) {
         ui->takeScreenshot(ended);
         ui->updateInterest(ended + 1);
