@@ -1,0 +1,19 @@
+#include "btdebugnode.h"
+
+#include "btfactory.h"
+#include "chaselog.h"
+#include "enemy.h"
+
+Registration<btDebugNode> btDebugNode_registration_(new btDebugNode);
+
+btDebugNode::btDebugNode()
+    : btNodeType()
+{
+}
+
+bool btDebugNode::run(btCharacter *self)
+{
+    auto *controller = static_cast<Enemy *>(self);
+    CHASE_DEBUG() << controller->name() << " says " << property("message").toString();
+    return true;
+}

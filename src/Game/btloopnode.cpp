@@ -1,0 +1,39 @@
+#include "btloopnode.h"
+
+#include <QThread>
+
+#include "btfactory.h"
+#include "btnode.h"
+#include "chaselog.h"
+#include "enemy.h"
+
+Registration<btLoopNode> btLoopNode_registration_(new btLoopNode);
+
+btLoopNode::btLoopNode()
+    : btNodeType()
+{
+}
+
+bool btLoopNode::run(btCharacter *self)
+{
+    auto *controller = static_cast<Enemy *>(self);
+    btNode *node = parentNode();
+    setStopFlag(false);
+    // A repeat declared but left unset holds its type's name and reads 0.
+    const QVariant repeatProperty = property("repeat");
+    int repeat = repeatProperty.isValid() ? repeatProperty.toInt() : -1;
+    CHASE_DEBUG() << "repeat: " << repeat;
+    while (!stopFlag() && self->continueThinking() && repeat != 0) {
+        int ran = 0;
+        for (int i = 0; i < node->childCount(); ++i, ++ran) {
+            CHASE_DEBUG() << "loop: " << controller->name();
+            node->child(i)->runBehavior(self);
+        }
+        if (repeat > 0)
+            --repeat;
+        else if (ran == 0)
+            QThread::msleep(1);
+    }
+    setStopFlag(false);
+    return false;
+}
