@@ -1,0 +1,61 @@
+// Test helpers for the maze world.
+//
+// MazeDirectory makes a temporary working directory the current one while
+// it lives, optionally holding a "test.osbt.xml"; MazeScene builds a Game
+// in one. mazeDocument() writes a behaviour-tree document that declares the
+// movement node types, the loop and the composites, with the given trees.
+#ifndef MAZESCENE_H
+#define MAZESCENE_H
+
+#include <QByteArray>
+#include <QMap>
+#include <QPoint>
+#include <QString>
+#include <QTemporaryDir>
+
+class Game;
+class Guard;
+class Player;
+
+class MazeDirectory
+{
+public:
+    // No document: the directory holds no "test.osbt.xml".
+    explicit MazeDirectory(const QByteArray &document = QByteArray());
+    ~MazeDirectory();
+    MazeDirectory(const MazeDirectory &) = delete;
+    MazeDirectory &operator=(const MazeDirectory &) = delete;
+
+    QString filePath(const QString &name) const;
+    QByteArray read(const QString &name) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+class MazeScene
+{
+public:
+    explicit MazeScene(const QByteArray &document = QByteArray());
+    ~MazeScene();
+    MazeScene(const MazeScene &) = delete;
+    MazeScene &operator=(const MazeScene &) = delete;
+
+    // Figures without controllers, added to the scene.
+    Player *addPlayer(QPoint cell);
+    Guard *addGuard(QPoint cell);
+
+    MazeDirectory directory;
+    Game *game = nullptr;
+};
+
+// Tree bodies by uid; each body is the XML of the tree's top-level nodes.
+QByteArray mazeDocument(const QMap<int, QString> &trees);
+
+// A tree body that wanders for the whole game, trying the moves in order.
+QString wanderBody(const QStringList &moves);
+// The wanderers the repository's document gives the player and the guards.
+QByteArray wanderingDocument();
+
+#endif

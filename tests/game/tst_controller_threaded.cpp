@@ -1,0 +1,253 @@
+// The action handshake driven from real tree threads: a figure's
+// controller asks, the figure answers in the GUI thread. Also the runner
+// thread that runs a controller's tree.
+#include <QTimeLine>
+#include <QtTest>
+#include <mutex>
+
+#include "btnode.h"
+#include "enemy.h"
+#include "game.h"
+#include "guard.h"
+#include "mazescene.h"
+#include "nodetestkit.h"
+#include "runner.h"
+#include "threadrandom.h"
+
+namespace {
+
+bool standsStill(GameItem *figure)
+{
+    return figure->timer->state() == QTimeLine::NotRunning;
+}
+
+using Action = bool (Enemy::*)();
+
+Action actionNamed(const QString &name)
+{
+    const QHash<QString, Action> actions = {
+        {"goUp", &Enemy::goUp},       {"goDown", &Enemy::goDown},
+        {"goLeft", &Enemy::goLeft},   {"goRight", &Enemy::goRight},
+        {"forward", &Enemy::forward}, {"back", &Enemy::back},
+        {"relativeLeft", &Enemy::relativeLeft}, {"relativeRight", &Enemy::relativeRight},
+        {"stopMove", &Enemy::stopMove},
+    };
+    return actions.value(name);
+}
+
+// Paces until its character stops thinking, recording a few draws of the
+// thread's random generator first.
+class pacingNode : public btNodeType
+{
+public:
+    bool run(btCharacter *self) override
+    {
+        QList<int> values;
+        for (int i = 0; i < 4; ++i)
+            values << ThreadRandom::draw();
+        {
+            std::lock_guard<std::mutex> locker(lock);
+            draws = values;
+        }
+        while (self->continueThinking())
+            QThread::msleep(2);
+        return false;
+    }
+    std::mutex lock;
+    QList<int> draws;
+};
+
+} // namespace
+
+class tst_ControllerThreaded : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void refusedMoveReturnsFalse();
+    void acceptedMoveAnswersAtFirstJunction_data();
+    void acceptedMoveAnswersAtFirstJunction();
+    void neverWaitsForever_data();
+    void neverWaitsForever();
+    void stopMoveIsAnsweredByTheNextJunction();
+    void onlyAWakeMeantForTheActionEndsIt();
+    void runnerRunsTheTreeUntilStopped();
+};
+
+void tst_ControllerThreaded::init()
+{
+    QTest::ignoreMessage(QtDebugMsg, "Could not open behavior tree file");
+}
+
+void tst_ControllerThreaded::refusedMoveReturnsFalse()
+{
+    MazeScene maze;
+    Guard *figure = maze.addGuard(QPoint(8, 12));
+    Enemy controller(figure, nullptr);
+    controller.thename = "mr. test";
+    ChaseLines lines;
+    TreeRun run([&] { return controller.goUp(); });
+    QVERIFY(run.finish());
+    QVERIFY(!run.result());
+    QCOMPARE(figure->square, QPoint(8, 12));
+    QVERIFY(standsStill(figure));
+    QCOMPARE(lines.lines(), (QStringList{"enemyUp mr. test", "locking", "action up failed", "finished waiting",
+                                         "unlocked now"}));
+}
+
+void tst_ControllerThreaded::acceptedMoveAnswersAtFirstJunction_data()
+{
+    QTest::addColumn<QPoint>("start");
+    QTest::addColumn<QPoint>("junction");
+    QTest::addColumn<QPoint>("end");
+    // Along row 12, (4, 12) and (10, 12) open upward onto goals and
+    // (12, 12) is the corner; the cells between have no side opening.
+    QTest::newRow("third cell ahead") << QPoint(7, 12) << QPoint(10, 12) << QPoint(12, 12);
+    QTest::newRow("second cell ahead") << QPoint(2, 12) << QPoint(4, 12) << QPoint(12, 12);
+    QTest::newRow("the corner") << QPoint(10, 12) << QPoint(12, 12) << QPoint(12, 12);
+}
+
+void tst_ControllerThreaded::acceptedMoveAnswersAtFirstJunction()
+{
+    QFETCH(QPoint, start);
+    QFETCH(QPoint, junction);
+    QFETCH(QPoint, end);
+    MazeScene maze;
+    Guard *figure = maze.addGuard(start);
+    Enemy controller(figure, nullptr);
+    std::atomic<int> returnedAt{-1};
+    TreeRun run([&] {
+        const bool answer = controller.goRight();
+        returnedAt = figure->currentSquare().x();
+        return answer;
+    });
+    QList<QPoint> answeredBeforeArrival;
+    connect(figure, &Agent::enteredNewCell, this, [&](int x, int y) {
+        if (run.done())
+            answeredBeforeArrival << QPoint(x, y);
+    });
+    QVERIFY(run.finish());
+    QVERIFY(run.result());
+    // Not answered at any cell up to the junction, the junction included
+    // (the answer follows the arrival)...
+    for (const QPoint &cell : std::as_const(answeredBeforeArrival))
+        QVERIFY2(cell.x() > junction.x(), qPrintable(QString::number(cell.x())));
+    // ...and answered without waiting for the figure to stop.
+    QVERIFY2(returnedAt >= junction.x(), qPrintable(QString::number(returnedAt)));
+    if (end != junction)
+        QVERIFY(returnedAt < end.x());
+    QTRY_VERIFY(standsStill(figure));
+    QCOMPARE(figure->square, end);
+}
+
+void tst_ControllerThreaded::neverWaitsForever_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<GameItem::Direction>("heading");
+    QTest::newRow("forward without a heading") << "forward" << GameItem::None;
+    QTest::newRow("back without a heading") << "back" << GameItem::None;
+    QTest::newRow("left without a heading") << "relativeLeft" << GameItem::None;
+    QTest::newRow("right without a heading") << "relativeRight" << GameItem::None;
+    QTest::newRow("stop while standing still") << "stopMove" << GameItem::Up;
+}
+
+void tst_ControllerThreaded::neverWaitsForever()
+{
+    QFETCH(QString, action);
+    QFETCH(GameItem::Direction, heading);
+    MazeScene maze;
+    Guard *figure = maze.addGuard(QPoint(2, 12));
+    figure->setDirection(heading);
+    Enemy controller(figure, nullptr);
+    const Action act = actionNamed(action);
+    TreeRun run([&] { return (controller.*act)(); });
+    const bool returned = run.finish();
+    if (!returned)
+        controller.wakeWaiters();
+    QVERIFY(returned);
+    QVERIFY(!run.result());
+    QCOMPARE(figure->square, QPoint(2, 12));
+    QVERIFY(standsStill(figure));
+}
+
+void tst_ControllerThreaded::stopMoveIsAnsweredByTheNextJunction()
+{
+    MazeScene maze;
+    Guard *figure = maze.addGuard(QPoint(2, 12));
+    Enemy controller(figure, nullptr);
+    QVERIFY(figure->goRight());
+    TreeRun run([&] { return controller.stopMove(); });
+    const bool returned = run.finish();
+    if (!returned)
+        controller.wakeWaiters();
+    QVERIFY(returned);
+    QVERIFY(run.result());
+    // The figure goes on: the stop only cut the drawing of one step.
+    QTRY_VERIFY(standsStill(figure));
+    QCOMPARE(figure->square, QPoint(12, 12));
+}
+
+void tst_ControllerThreaded::onlyAWakeMeantForTheActionEndsIt()
+{
+    MazeScene maze;
+    Guard *figure = maze.addGuard(QPoint(2, 12));
+    Enemy controller(figure, nullptr);
+    figure->returnValue = false;
+    std::atomic<bool> asked{false};
+    connect(&controller, &Enemy::forwardSignal, &controller, [&] { asked = true; }, Qt::DirectConnection);
+    TreeRun run([&] { return controller.forward(); });
+    // No events are delivered here, so the figure cannot answer.
+    QDeadlineTimer deadline(10000);
+    while (!asked && !deadline.hasExpired())
+        QThread::msleep(1);
+    QVERIFY(asked);
+    for (int i = 0; i < 10; ++i) {
+        controller.finished.wakeAll();
+        QThread::msleep(10);
+    }
+    QVERIFY(!run.done());
+    controller.wakeWaiters();
+    while (!run.done() && !deadline.hasExpired())
+        QThread::msleep(1);
+    QVERIFY(run.done());
+    // The answer is whatever the figure last said.
+    QVERIFY(!run.result());
+    QVERIFY(run.finish());
+}
+
+void tst_ControllerThreaded::runnerRunsTheTreeUntilStopped()
+{
+    MazeScene maze;
+    Guard *first = maze.addGuard(QPoint(2, 12));
+    Guard *second = maze.addGuard(QPoint(4, 12));
+    auto *firstPacer = new pacingNode;
+    auto *secondPacer = new pacingNode;
+    btNode firstTree(firstPacer);
+    btNode secondTree(secondPacer);
+    Enemy firstController(first, &firstTree);
+    Enemy secondController(second, &secondTree);
+    ChaseLines lines;
+    Runner firstRunner(&firstController);
+    Runner secondRunner(&secondController);
+    QCOMPARE(firstRunner.getTarget(), &firstController);
+    QSignalSpy ended(&firstRunner, &QThread::finished);
+    firstRunner.start();
+    secondRunner.start();
+    QTRY_COMPARE(lines.count("runner"), 2);
+    QTest::qWait(50);
+    QVERIFY(firstRunner.isRunning());
+    QCOMPARE(lines.count("exit enemy"), 0);
+
+    firstController.stopThinking();
+    secondController.stopThinking();
+    QVERIFY(firstRunner.wait(10000));
+    QVERIFY(secondRunner.wait(10000));
+    QTRY_COMPARE(ended.size(), 1);
+    QCOMPARE(lines.count("exit enemy"), 2);
+    // Started in the same second, the two draw different sequences.
+    QCOMPARE(firstPacer->draws.size(), 4);
+    QVERIFY(firstPacer->draws != secondPacer->draws);
+}
+
+QTEST_MAIN(tst_ControllerThreaded)
+#include "tst_controller_threaded.moc"
