@@ -53,15 +53,15 @@ btBrain::~btBrain()
         if (seen.contains(node))
             continue;
         seen.insert(node);
-        QList<btNode *> kept;
-        kept.reserve(node->m_children.size());
+        bool holdsRoot = false;
         for (btNode *child : std::as_const(node->m_children)) {
             if (roots.contains(child))
-                continue;
-            kept.append(child);
-            pending.append(child);
+                holdsRoot = true;
+            else
+                pending.append(child);
         }
-        node->m_children = kept;
+        if (holdsRoot)
+            node->m_children.removeIf([&roots](btNode *child) { return roots.contains(child); });
     }
     for (btNode *root : std::as_const(roots)) {
         root->m_parent = nullptr;
