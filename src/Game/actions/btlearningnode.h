@@ -1,0 +1,35 @@
+// Runs its first child, a probabilistic selector, and then recomputes the
+// selector's weights from its children's success and failure counts, so
+// that children that succeed are chosen more often. Returns the child's
+// result.
+//
+// Parameters: "alpha", the weight of the failure term against the success
+// term (default 0.5), and "gamma", the share of the previous score carried
+// over (default 0). Without a child, or when the first child is not a
+// probabilistic selector, it writes a line naming the node and learns
+// nothing.
+#ifndef BTLEARNINGNODE_H
+#define BTLEARNINGNODE_H
+
+#include "btnodetype.h"
+
+class btLearningNode : public btNodeType
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE btLearningNode();
+
+    bool run(btCharacter *self) override;
+    void calculateProbability();
+
+    static constexpr float defaultAlpha = 0.5f;
+    static constexpr float defaultGamma = 0.0f;
+
+    float combined_p = 0;
+    float alpha = defaultAlpha;
+    float gamma = defaultGamma;
+    // The node's runs.
+    qint32 tries = 0;
+};
+
+#endif

@@ -1,0 +1,126 @@
+#include "btparallelnode.h"
+
+#include <QDeadlineTimer>
+
+#include "btfactory.h"
+#include "btnode.h"
+#include "chaselog.h"
+#include "enemy.h"
+#include "tsanannotations.h"
+#include "worker.h"
+
+static Registration<btParallelNode> btParallelNode_registration_(new btParallelNode());
+
+btParallelNode::btParallelNode()
+    : btNodeType()
+{
+}
+
+btParallelNode::~btParallelNode()
+{
+    qDeleteAll(workers);
+}
+
+void btParallelNode::appendingChild(int index)
+{
+    workers.insert(index, new Worker(parentNode()->child(index), this));
+}
+
+void btParallelNode::removingChild(int index)
+{
+    if (index >= 0 && index < workers.count())
+        delete workers.takeAt(index);
+}
+
+void btParallelNode::childrenAdded()
+{
+}
+
+const QList<Worker *> &btParallelNode::prototypes() const
+{
+    return workers;
+}
+
+bool btParallelNode::run(btCharacter *self)
+{
+    Enemy *enemy = qobject_cast<Enemy *>(self);
+    const QString name = enemy ? enemy->name() : QString();
+
+    // A child that ended before a later sibling raises its flag keeps that
+    // flag from the last run; left raised, it would make the child give up
+    // at once this time, and stop its siblings in turn, run after run.
+    for (Worker *prototype : workers) {
+        if (btNodeType *type = prototype->node->type())
+            type->setStopFlag(false);
+    }
+
+    QList<Worker *> copies;
+    for (Worker *prototype : workers) {
+        Worker *worker = prototype->copy();
+        copies.append(worker);
+        worker->setSelf(self);
+        worker->start();
+    }
+
+    for (Worker *worker : copies) {
+        waitFor(worker, self, enemy);
+        CHASE_DEBUG() << "thread stopped " << name;
+    }
+    CHASE_DEBUG() << "parallel done " << name;
+    if (enemy)
+        enemy->wakeWaiters();
+
+    // decide() reads what the threads wrote, so every one has to be over.
+    for (Worker *worker : copies)
+        waitUntilEnded(worker, enemy);
+    const bool result = decide(copies);
+    qDeleteAll(copies);
+    return result;
+}
+
+bool btParallelNode::decide(QList<Worker *> workers)
+{
+    for (Worker *worker : workers) {
+        CHASE_DEBUG() << "w: " << worker->value;
+        if (worker->value)
+            return true;
+    }
+    return false;
+}
+
+void btParallelNode::workerDone()
+{
+    CHASE_DEBUG() << "worker done";
+}
+
+// Waits at most childWaitLimit for the worker's thread. Once the character
+// has stopped thinking (a game ends), every slice wakes the controller, so a
+// child blocked in an action or a watcher gives up now rather than at its
+// own time limit.
+bool btParallelNode::waitFor(Worker *worker, btCharacter *self, Enemy *enemy)
+{
+    const QDeadlineTimer deadline(childWaitLimit);
+    while (!worker->wait(QDeadlineTimer(qMin<qint64>(waitSlice, deadline.remainingTime())))) {
+        if (deadline.hasExpired())
+            return false;
+        if (enemy && !self->continueThinking())
+            enemy->wakeWaiters();
+    }
+    return true;
+}
+
+// A thread still running here is never destroyed: its child is asked again
+// to stop and the controller woken, slice after slice, until it ends.
+void btParallelNode::waitUntilEnded(Worker *worker, Enemy *enemy)
+{
+    if (!worker->wait(0)) {
+        CHASE_DEBUG() << "waiting for " << worker->node->name();
+        do {
+            if (btNodeType *type = worker->node->type())
+                type->setStopFlag(true);
+            if (enemy)
+                enemy->wakeWaiters();
+        } while (!worker->wait(waitSlice));
+    }
+    tsanAcquire(worker);
+}

@@ -1,0 +1,38 @@
+// A selector that tries its children in a random order drawn from
+// per-child weights: it picks a child by weighted chance, runs it, and on a
+// failure draws again among the children not yet tried, once per child.
+// Succeeds with the first child that succeeds. Counts each child's successes
+// and failures for a learning node above it.
+//
+// The weights come from the "weights" parameter (one number per child) and
+// default to 1/n. The records are read and written without a lock: one
+// selector must not be run by two threads at the same time.
+#ifndef BTPROBABILISTICSELECTORNODE_H
+#define BTPROBABILISTICSELECTORNODE_H
+
+#include <QList>
+
+#include "btnodetype.h"
+#include "statnode.h"
+
+class btProbSelectorNode : public btNodeType
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE btProbSelectorNode();
+    ~btProbSelectorNode() override;
+
+    void appendingChild(int index) override;
+    void removingChild(int index) override;
+    void childrenAdded() override;
+    bool run(btCharacter *self) override;
+
+    // One record per child, in child order; owned by the selector.
+    QList<StatNode *> probStats;
+
+protected:
+    // One draw, an integer in 0..32767, from the calling thread's generator.
+    virtual int draw();
+};
+
+#endif

@@ -1,0 +1,216 @@
+// The learning node: runs its probabilistic selector, then turns the
+// selector's success and failure counts into new weights.
+#include <QtTest>
+
+#include "btcharacter.h"
+#include "btlearningnode.h"
+#include "btnode.h"
+#include "btprobabilisticselectornode.h"
+
+namespace {
+
+class fixedNode : public btNodeType
+{
+public:
+    explicit fixedNode(bool result)
+        : result(result)
+    {
+    }
+    bool run(btCharacter *) override
+    {
+        ++runs;
+        return result;
+    }
+    const bool result;
+    int runs = 0;
+};
+
+// A selector that always draws r = 1, so it picks the first child with a
+// weight and then goes on to the next.
+class firstChoiceSelector : public btProbSelectorNode
+{
+protected:
+    int draw() override { return 1; }
+};
+
+// The rule exactly, then rounded to single precision, as the weights are kept.
+// alpha and gamma are kept as floats, so the rule sees them rounded.
+float expectedP(float alpha, float gamma, int succes, int fail, float oldP)
+{
+    const double a = alpha, g = gamma;
+    return float((1 - a) * (succes + 1) + a / (fail + 1) + double(oldP) * g);
+}
+
+struct Tree
+{
+    explicit Tree(btProbSelectorNode *selectorType, const QList<bool> &results)
+        : learning(new btLearningNode)
+        , root(learning)
+        , selector(selectorType)
+    {
+        btNode *selectorNode = new btNode(selector);
+        root.appendChild(selectorNode);
+        for (bool result : results)
+            selectorNode->appendChild(new btNode(new fixedNode(result)));
+        selectorNode->doneParsingChildren();
+        root.doneParsingChildren();
+    }
+    btLearningNode *learning;
+    btNode root;
+    btProbSelectorNode *selector;
+};
+
+} // namespace
+
+class tst_btLearningNode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rule_data();
+    void rule();
+    void ruleLines();
+    void runLearnsFromTheRun();
+    void withoutSelector_data();
+    void withoutSelector();
+};
+
+void tst_btLearningNode::rule_data()
+{
+    QTest::addColumn<QVariant>("alpha");
+    QTest::addColumn<QVariant>("gamma");
+    QTest::addColumn<QList<int>>("succes");
+    QTest::addColumn<QList<int>>("fail");
+    QTest::addColumn<float>("usedAlpha");
+    QTest::addColumn<float>("usedGamma");
+
+    QTest::newRow("alpha 0.5, gamma 0 on (1,1) and (3,1)")
+        << QVariant(0.5) << QVariant(0.0) << QList<int>{1, 3} << QList<int>{1, 1} << 0.5f << 0.0f;
+    QTest::newRow("defaults without parameters")
+        << QVariant() << QVariant() << QList<int>{1, 3} << QList<int>{1, 1} << 0.5f << 0.0f;
+    // A declared parameter the tree leaves unset holds its type's name.
+    QTest::newRow("unset parameters fall back to defaults")
+        << QVariant("float") << QVariant("float") << QList<int>{1, 3} << QList<int>{1, 1} << 0.5f << 0.0f;
+    QTest::newRow("gamma carries the old score over")
+        << QVariant(0.5) << QVariant(0.5) << QList<int>{1, 3} << QList<int>{1, 1} << 0.5f << 0.5f;
+    QTest::newRow("alpha 1 weighs failures only")
+        << QVariant(1.0) << QVariant(0.0) << QList<int>{4, 1} << QList<int>{1, 5} << 1.0f << 0.0f;
+    QTest::newRow("alpha 0.3 on three children")
+        << QVariant("0.3") << QVariant(0.0) << QList<int>{2, 1, 7} << QList<int>{5, 1, 2} << 0.3f << 0.0f;
+}
+
+void tst_btLearningNode::rule()
+{
+    QFETCH(QVariant, alpha);
+    QFETCH(QVariant, gamma);
+    QFETCH(QList<int>, succes);
+    QFETCH(QList<int>, fail);
+    QFETCH(float, usedAlpha);
+    QFETCH(float, usedGamma);
+
+    Tree tree(new btProbSelectorNode, QList<bool>(succes.count(), true));
+    if (alpha.isValid())
+        tree.learning->setProperty("alpha", alpha);
+    if (gamma.isValid())
+        tree.learning->setProperty("gamma", gamma);
+    QList<float> oldP;
+    for (int k = 0; k < succes.count(); ++k) {
+        StatNode *record = tree.selector->probStats.at(k);
+        record->succes = succes.at(k);
+        record->fail = fail.at(k);
+        oldP << record->p;
+    }
+
+    tree.learning->calculateProbability();
+
+    QList<float> p, expected;
+    float combined = 0;
+    for (int k = 0; k < succes.count(); ++k) {
+        p << tree.selector->probStats.at(k)->p;
+        expected << expectedP(usedAlpha, usedGamma, succes.at(k), fail.at(k), oldP.at(k));
+        combined = float(double(combined) + double(expected.last()));
+        QCOMPARE(tree.selector->probStats.at(k)->old_p, oldP.at(k));
+    }
+    QCOMPARE(p, expected);
+    QCOMPARE(tree.learning->combined_p, combined);
+    QList<float> wp, expectedWp;
+    for (int k = 0; k < succes.count(); ++k) {
+        wp << tree.selector->probStats.at(k)->wp;
+        expectedWp << float(double(expected.at(k)) / double(combined));
+    }
+    QCOMPARE(wp, expectedWp);
+}
+
+// The worked case with its figures written out, and the lines it writes.
+void tst_btLearningNode::ruleLines()
+{
+    Tree tree(new btProbSelectorNode, {true, true});
+    tree.selector->probStats.at(1)->succes = 3;
+    QTest::ignoreMessage(QtDebugMsg, "wp 0: 0.357143");
+    QTest::ignoreMessage(QtDebugMsg, "wp 1: 0.642857");
+    tree.learning->calculateProbability();
+    QCOMPARE(tree.selector->probStats.at(0)->p, 1.25f);
+    QCOMPARE(tree.selector->probStats.at(1)->p, 2.25f);
+    QCOMPARE(tree.learning->combined_p, 3.5f);
+    QCOMPARE(tree.selector->probStats.at(0)->wp, float(1.25 / 3.5));
+    QCOMPARE(tree.selector->probStats.at(1)->wp, float(2.25 / 3.5));
+}
+
+// The first child fails and the second succeeds: the counts move, and the
+// weights follow them (alpha 0.5, gamma 0: p = (s + 1) / 2 + 1 / (2 (f + 1))).
+void tst_btLearningNode::runLearnsFromTheRun()
+{
+    Tree tree(new firstChoiceSelector, {false, true});
+    btCharacter character;
+    QVERIFY(tree.root.runBehavior(&character));
+    QCOMPARE(tree.learning->tries, 1);
+    const StatNode *first = tree.selector->probStats.at(0);
+    const StatNode *second = tree.selector->probStats.at(1);
+    QCOMPARE(first->fail, 2);
+    QCOMPARE(second->succes, 2);
+    QCOMPARE(first->p, float(1.0 + 1.0 / 6));
+    QCOMPARE(second->p, float(1.5 + 0.25));
+    QVERIFY(second->wp > first->wp);
+    QCOMPARE(first->wp, float(double(first->p) / double(float(double(first->p) + double(second->p)))));
+
+    QVERIFY(tree.root.runBehavior(&character));
+    QCOMPARE(tree.learning->tries, 2);
+}
+
+void tst_btLearningNode::withoutSelector_data()
+{
+    QTest::addColumn<QList<bool>>("children");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("no child") << QList<bool>{} << false << "learning node without a child: learn";
+    QTest::newRow("first child succeeds")
+        << QList<bool>{true} << true << "learning node whose first child is no probabilistic selector: learn";
+    QTest::newRow("first child fails")
+        << QList<bool>{false, true} << false << "learning node whose first child is no probabilistic selector: learn";
+}
+
+void tst_btLearningNode::withoutSelector()
+{
+    QFETCH(QList<bool>, children);
+    QFETCH(bool, result);
+    QFETCH(QString, line);
+
+    btLearningNode *learning = new btLearningNode;
+    btNode root(learning);
+    root.setName("learn");
+    QList<fixedNode *> types;
+    for (bool childResult : children) {
+        types << new fixedNode(childResult);
+        root.appendChild(new btNode(types.last()));
+    }
+    btCharacter character;
+    QTest::failOnWarning(QRegularExpression(".*"));
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(line));
+    QCOMPARE(root.runBehavior(&character), result);
+    QCOMPARE(learning->tries, 1);
+    for (int i = 0; i < types.count(); ++i)
+        QCOMPARE(types.at(i)->runs, i == 0 ? 1 : 0);
+}
+
+QTEST_GUILESS_MAIN(tst_btLearningNode)
+#include "tst_btlearningnode.moc"

@@ -1,0 +1,328 @@
+// The parallel node: every child in a thread of its own, the first to end
+// stopping the others, and the node's result from the children's results.
+#include <QMutex>
+#include <QSemaphore>
+#include <QtTest>
+#include <atomic>
+
+#include "btnode.h"
+#include "btparallelnode.h"
+#include "btsequencenode.h"
+#include "enemy.h"
+#include "tsanannotations.h"
+#include "worker.h"
+
+namespace {
+
+// The game's debug lines ("chase"), in order, from every thread.
+class ChaseLines
+{
+public:
+    ChaseLines()
+    {
+        current = this;
+        previous = qInstallMessageHandler(&ChaseLines::handler);
+    }
+    ~ChaseLines()
+    {
+        qInstallMessageHandler(previous);
+        current = nullptr;
+    }
+    QStringList all()
+    {
+        QMutexLocker locker(&mutex);
+        return lines;
+    }
+    QStringList starting(const QString &prefix)
+    {
+        QStringList found;
+        for (const QString &line : all()) {
+            if (line.startsWith(prefix))
+                found << line;
+        }
+        return found;
+    }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type == QtDebugMsg && qstrcmp(context.category, "chase") == 0) {
+            QMutexLocker locker(&current->mutex);
+            current->lines << message;
+            return;
+        }
+        current->previous(type, context, message);
+    }
+
+    static inline ChaseLines *current = nullptr;
+    QtMessageHandler previous = nullptr;
+    QMutex mutex;
+    QStringList lines;
+};
+
+// Ends at once with a set result.
+class fixedNode : public btNodeType
+{
+public:
+    explicit fixedNode(bool result)
+        : result(result)
+    {
+    }
+    bool run(btCharacter *) override
+    {
+        ++runs;
+        return result;
+    }
+    const bool result;
+    std::atomic<int> runs{0};
+};
+
+// Behaves like the game's watchers: waits on the controller's event
+// condition until its stop flag is raised or the character stops thinking,
+// then clears the flag and fails. Its waits are long, so a wait that has to
+// run out shows that nobody woke it.
+class watcherNode : public btNodeType
+{
+public:
+    bool run(btCharacter *self) override
+    {
+        Enemy *enemy = static_cast<Enemy *>(self);
+        {
+            AnnotatedLocker locker(&enemy->eventMutex);
+            waiting.release();
+            while (!stopFlag() && self->continueThinking()) {
+                if (!locker.wait(&enemy->eventCond, QDeadlineTimer(20000)))
+                    timedOut = true;
+            }
+            sawStop = stopFlag();
+        }
+        setStopFlag(false);
+        return false;
+    }
+    QSemaphore waiting;
+    std::atomic<bool> timedOut{false};
+    std::atomic<bool> sawStop{false};
+};
+
+// Ignores the first request to stop; ends with success after the second.
+class stubbornNode : public btNodeType
+{
+public:
+    void setStopFlag(bool stop) override
+    {
+        if (stop)
+            ++stopRequests;
+        btNodeType::setStopFlag(stop);
+    }
+    bool run(btCharacter *) override
+    {
+        while (stopRequests < 2)
+            QThread::msleep(1);
+        ended = true;
+        return true;
+    }
+    std::atomic<int> stopRequests{0};
+    std::atomic<bool> ended{false};
+};
+
+// Waits only briefly for each child, so the path past the wait is reached.
+class impatientParallelNode : public btParallelNode
+{
+public:
+    impatientParallelNode()
+    {
+        childWaitLimit = 50;
+        waitSlice = 10;
+    }
+};
+
+btNode *addChild(btNode *parent, btNodeType *type, const QString &name)
+{
+    btNode *child = new btNode(type);
+    child->setName(name);
+    parent->appendChild(child);
+    return child;
+}
+
+// The children the prototype workers run, in their order; a prototype
+// that belongs to another parallel node shows as null.
+QList<btNode *> prototypeNodes(btNode *parallel)
+{
+    QList<btNode *> nodes;
+    for (Worker *worker : static_cast<btParallelNode *>(parallel->type())->prototypes())
+        nodes << (worker->parent == parallel->type() ? worker->node : nullptr);
+    return nodes;
+}
+
+} // namespace
+
+class tst_btParallelNode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        enemy.thename = QStringLiteral("mr. test");
+        enemy.startThinking();
+    }
+
+    void resultAndLines_data();
+    void resultAndLines();
+    void watcherStopsWhenMoverEnds_data();
+    void watcherStopsWhenMoverEnds();
+    void staleStopFlagDoesNotStopTheNextRun();
+    void stubbornChildIsWaitedFor();
+    void stoppingTheCharacterReleasesWaitingChildren();
+    void prototypesFollowChildren();
+
+private:
+    Enemy enemy;
+};
+
+void tst_btParallelNode::resultAndLines_data()
+{
+    QTest::addColumn<QList<bool>>("children");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QStringList>("decisions");
+    QTest::newRow("success first") << QList<bool>{true, false} << true << QStringList{"w: true"};
+    QTest::newRow("failure first") << QList<bool>{false, true} << true << QStringList{"w: false", "w: true"};
+    QTest::newRow("both fail") << QList<bool>{false, false} << false << QStringList{"w: false", "w: false"};
+    QTest::newRow("no children") << QList<bool>{} << false << QStringList{};
+}
+
+void tst_btParallelNode::resultAndLines()
+{
+    QFETCH(QList<bool>, children);
+    QFETCH(bool, result);
+    QFETCH(QStringList, decisions);
+
+    btNode parallel(new btParallelNode);
+    QList<fixedNode *> types;
+    for (int i = 0; i < children.count(); ++i) {
+        types << new fixedNode(children.at(i));
+        addChild(&parallel, types.last(), QString("child %1").arg(i));
+    }
+
+    ChaseLines lines;
+    QCOMPARE(parallel.runBehavior(&enemy), result);
+
+    for (fixedNode *type : types)
+        QCOMPARE(type->runs.load(), 1);
+    QCOMPARE(lines.starting("w: "), decisions);
+    QCOMPARE(lines.starting("thread stopped "), QStringList(children.count(), "thread stopped mr. test"));
+    QCOMPARE(lines.starting("parallel done "), QStringList{"parallel done mr. test"});
+    // Each finishing worker names every child, its own included.
+    const QStringList terminating = lines.starting("terminating ");
+    QCOMPARE(terminating.count(), children.count() * children.count());
+    for (int i = 0; i < children.count(); ++i)
+        QCOMPARE(terminating.count(QString("terminating child %1").arg(i)), children.count());
+    // The lines come in the node's order: all waits, then done, then decide.
+    const QStringList all = lines.all();
+    const qsizetype done = all.indexOf("parallel done mr. test");
+    QCOMPARE(all.lastIndexOf(QRegularExpression("thread stopped .*")), done - 1);
+    if (!decisions.isEmpty())
+        QVERIFY(all.indexOf(QRegularExpression("w: .*")) > done);
+}
+
+void tst_btParallelNode::watcherStopsWhenMoverEnds_data()
+{
+    QTest::addColumn<bool>("moverResult");
+    QTest::newRow("mover succeeds") << true;
+    QTest::newRow("mover fails") << false;
+}
+
+void tst_btParallelNode::watcherStopsWhenMoverEnds()
+{
+    QFETCH(bool, moverResult);
+
+    btNode parallel(new btParallelNode);
+    watcherNode *watcher = new watcherNode;
+    addChild(&parallel, watcher, "watcher");
+    fixedNode *mover = new fixedNode(moverResult);
+    addChild(&parallel, mover, "mover");
+
+    ChaseLines lines;
+    QCOMPARE(parallel.runBehavior(&enemy), moverResult);
+    QVERIFY(watcher->sawStop);
+    QVERIFY2(!watcher->timedOut, "the finishing worker did not wake the watcher");
+    QVERIFY(!watcher->stopFlag());
+    QCOMPARE(lines.starting("w: "), (QStringList{"w: false", moverResult ? "w: true" : "w: false"}));
+}
+
+// A child that ended first gets its flag raised by the sibling that ends
+// after it; the next run must still run it.
+void tst_btParallelNode::staleStopFlagDoesNotStopTheNextRun()
+{
+    btNode parallel(new btParallelNode);
+    btNode *sequence = addChild(&parallel, new btSequenceNode, "moves");
+    fixedNode *step = new fixedNode(true);
+    addChild(sequence, step, "step");
+    addChild(&parallel, new watcherNode, "watcher");
+
+    QVERIFY(parallel.runBehavior(&enemy));
+    QVERIFY(parallel.runBehavior(&enemy));
+    QCOMPARE(step->runs.load(), 2);
+}
+
+void tst_btParallelNode::stubbornChildIsWaitedFor()
+{
+    btNode parallel(new impatientParallelNode);
+    stubbornNode *stubborn = new stubbornNode;
+    addChild(&parallel, stubborn, "stubborn");
+    addChild(&parallel, new fixedNode(false), "quitter");
+
+    ChaseLines lines;
+    // The stubborn child's success can only be seen once its thread is over.
+    QVERIFY(parallel.runBehavior(&enemy));
+    QVERIFY(stubborn->ended);
+    QVERIFY(stubborn->stopRequests >= 2);
+    QCOMPARE(lines.starting("waiting for "), QStringList{"waiting for stubborn"});
+    QCOMPARE(lines.starting("w: "), QStringList{"w: true"});
+}
+
+// A game that ends while a child waits: the node wakes the controller, so
+// the watcher gives up now rather than at its own time limit.
+void tst_btParallelNode::stoppingTheCharacterReleasesWaitingChildren()
+{
+    btNode parallel(new btParallelNode);
+    watcherNode *watcher = new watcherNode;
+    addChild(&parallel, watcher, "watcher");
+
+    std::atomic<bool> result{true};
+    QScopedPointer<QThread> runner(QThread::create([&] { result = parallel.runBehavior(&enemy); }));
+    runner->start();
+    watcher->waiting.acquire();
+    enemy.stopThinking();
+    QVERIFY(runner->wait());
+    QVERIFY(!result);
+    QVERIFY(!watcher->sawStop);
+    QVERIFY2(!watcher->timedOut, "nobody woke the watcher after the character stopped");
+}
+
+void tst_btParallelNode::prototypesFollowChildren()
+{
+    btNode parallel(new btParallelNode);
+    btNode *a = addChild(&parallel, new fixedNode(false), "a");
+    btNode *b = addChild(&parallel, new fixedNode(false), "b");
+    QCOMPARE(prototypeNodes(&parallel), (QList<btNode *>{a, b}));
+
+    fixedNode *cType = new fixedNode(false);
+    btNode *c = new btNode(cType);
+    parallel.insertChild(0, c);
+    QCOMPARE(prototypeNodes(&parallel), (QList<btNode *>{c, a, b}));
+
+    parallel.removeChild(1);
+    QCOMPARE(prototypeNodes(&parallel), (QList<btNode *>{c, b}));
+    parallel.removeChild(5);
+    QCOMPARE(prototypeNodes(&parallel), (QList<btNode *>{c, b}));
+
+    // A run starts the children that are there now, and only those.
+    parallel.runBehavior(&enemy);
+    QCOMPARE(cType->runs.load(), 1);
+    QCOMPARE(static_cast<fixedNode *>(b->type())->runs.load(), 1);
+    QCOMPARE(static_cast<fixedNode *>(a->type())->runs.load(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_btParallelNode)
+#include "tst_btparallelnode_threaded.moc"
