@@ -28,9 +28,6 @@ void Worker::run()
 {
     ThreadRandom::seed(ThreadRandom::secondsSinceEpoch() - quint32(quintptr(this)));
     value = node->runBehavior(self);
-    // Paired with the acquire in btParallelNode once this thread has ended:
-    // QThread's own hand-over is invisible to ThreadSanitizer.
-    tsanRelease(this);
 
     Enemy *enemy = qobject_cast<Enemy *>(self);
     for (Worker *sibling : parent->prototypes()) {
@@ -42,4 +39,7 @@ void Worker::run()
         if (enemy)
             enemy->wakeWaiters();
     }
+    // Paired with the acquire in btParallelNode once this thread has ended:
+    // QThread's own hand-over is invisible to ThreadSanitizer.
+    tsanRelease(this);
 }

@@ -14,7 +14,9 @@
 
 namespace {
 
-// The game's debug lines ("chase"), in order, from every thread.
+// The game's debug lines ("chase"), in order, from every thread. Debug lines
+// are kept here rather than printed: Qt's own formatting of messages from
+// several threads at once is not thread-safe under the sanitizer's eyes.
 class ChaseLines
 {
 public:
@@ -46,9 +48,10 @@ public:
 private:
     static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
-        if (type == QtDebugMsg && qstrcmp(context.category, "chase") == 0) {
+        if (type == QtDebugMsg) {
             QMutexLocker locker(&current->mutex);
-            current->lines << message;
+            if (qstrcmp(context.category, "chase") == 0)
+                current->lines << message;
             return;
         }
         current->previous(type, context, message);
@@ -260,6 +263,7 @@ void tst_btParallelNode::staleStopFlagDoesNotStopTheNextRun()
     addChild(sequence, step, "step");
     addChild(&parallel, new watcherNode, "watcher");
 
+    ChaseLines lines;
     QVERIFY(parallel.runBehavior(&enemy));
     QVERIFY(parallel.runBehavior(&enemy));
     QCOMPARE(step->runs.load(), 2);
@@ -290,6 +294,7 @@ void tst_btParallelNode::stoppingTheCharacterReleasesWaitingChildren()
     addChild(&parallel, watcher, "watcher");
 
     std::atomic<bool> result{true};
+    ChaseLines lines;
     QScopedPointer<QThread> runner(QThread::create([&] { result = parallel.runBehavior(&enemy); }));
     runner->start();
     watcher->waiting.acquire();
@@ -318,6 +323,7 @@ void tst_btParallelNode::prototypesFollowChildren()
     QCOMPARE(prototypeNodes(&parallel), (QList<btNode *>{c, b}));
 
     // A run starts the children that are there now, and only those.
+    ChaseLines lines;
     parallel.runBehavior(&enemy);
     QCOMPARE(cType->runs.load(), 1);
     QCOMPARE(static_cast<fixedNode *>(b->type())->runs.load(), 1);
