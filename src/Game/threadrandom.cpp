@@ -18,9 +18,11 @@ void ThreadRandom::seed(quint32 seed)
     generator().seed(seed);
 }
 
+// Straight from the clock in UTC: going through local time would touch the
+// C library's time-zone state, which tree threads seeding at once race on.
 quint32 ThreadRandom::secondsSinceEpoch()
 {
-    return quint32(QDateTime::currentDateTime().toSecsSinceEpoch());
+    return quint32(QDateTime::currentSecsSinceEpoch());
 }
 
 int ThreadRandom::draw()
