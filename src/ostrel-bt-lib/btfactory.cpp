@@ -98,35 +98,53 @@ btNodeType *btFactory::getRegisteredNodeType(QString className)
 
 bool btFactory::canCreate(const QString &key, const QDomNode &element)
 {
+    int constructor = -1;
+    return creatable(key, element, &constructor) != nullptr;
+}
+
+btNodeType *btFactory::creatable(const QString &key, const QDomNode &element, int *constructor)
+{
     btNodeType *prototype = m_nodeTypes.value(key, nullptr);
     if (!prototype) {
         if (element.isNull())
             BOUGH_DEBUG() << "unknown node type \"" << key << "\": no node made";
         else
             BOUGH_DEBUG() << "unknown node type \"" << key << "\" in " << placeOf(element) << ": element left out";
-        return false;
+        return nullptr;
     }
     const QMetaObject *meta = prototype->metaObject();
     for (int i = 0; i < meta->constructorCount(); ++i) {
-        if (meta->constructor(i).parameterCount() == 0)
-            return true;
+        if (meta->constructor(i).parameterCount() == 0) {
+            *constructor = i;
+            return prototype;
+        }
     }
     if (element.isNull())
         BOUGH_DEBUG() << "node type \"" << key << "\" has no invokable default constructor: no node made";
     else
         BOUGH_DEBUG() << "node type \"" << key << "\" has no invokable default constructor, in "
                       << placeOf(element) << ": element left out";
-    return false;
+    return nullptr;
 }
 
-btNodeType *btFactory::createInstance(const QString &key, const QDomNode &element)
+btNodeType *btFactory::createInstance(const QString &key, const QDomNode &element, btNodeType **prototype)
 {
-    if (!canCreate(key, element))
+    int constructor = -1;
+    btNodeType *source = creatable(key, element, &constructor);
+    if (!source)
         return nullptr;
-    QObject *made = m_nodeTypes.value(key)->metaObject()->newInstance();
+    // What QMetaObject::newInstance() does once it has found the
+    // constructor by its signature text; the loop above found it already.
+    QObject *made = nullptr;
+    void *arguments[] = {&made};
+    source->metaObject()->static_metacall(QMetaObject::CreateInstance, constructor, arguments);
     btNodeType *type = qobject_cast<btNodeType *>(made);
-    if (!type)
+    if (!type) {
         delete made;
+        return nullptr;
+    }
+    if (prototype)
+        *prototype = source;
     return type;
 }
 
@@ -154,22 +172,25 @@ btNode *btFactory::newObject(QDomNode xmlNode, btNode *parentNode, btBrain *brai
         return nullptr;
     }
 
-    btNodeType *type = createInstance(key, element);
+    btNodeType *prototype = nullptr;
+    btNodeType *type = createInstance(key, element, &prototype);
     if (!type)
         return nullptr;
     btNode *node = new btNode(nullptr, nullptr);
     node->setType(type);
 
-    btNodeType *prototype = m_nodeTypes.value(key);
     type->setNodeType(prototype->type());
     const QList<QByteArray> parameters = prototype->dynamicPropertyNames();
     for (const QByteArray &parameter : parameters)
         type->setProperty(parameter.constData(), prototype->property(parameter.constData()));
 
-    if (element.hasAttribute(QStringLiteral("name")))
-        node->setName(element.attribute(QStringLiteral("name")));
-    if (element.hasAttribute(QStringLiteral("description")))
-        node->setDescription(element.attribute(QStringLiteral("description")));
+    // An absent attribute reads as a null string: one look-up each.
+    const QString name = element.attribute(QStringLiteral("name"));
+    if (!name.isNull())
+        node->setName(name);
+    const QString description = element.attribute(QStringLiteral("description"));
+    if (!description.isNull())
+        node->setDescription(description);
 
     if (parentNode)
         parentNode->appendChild(node);

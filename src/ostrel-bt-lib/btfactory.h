@@ -43,7 +43,12 @@ public:
 
 private:
     btFactory();
-    btNodeType *createInstance(const QString &key, const QDomNode &element);
+    // The prototype under key, if its class can be made, and the index of
+    // its invokable default constructor; a debug line naming element if not.
+    btNodeType *creatable(const QString &key, const QDomNode &element, int *constructor);
+    // A new instance of the class of the prototype under key (also handed
+    // back, when asked for), or null.
+    btNodeType *createInstance(const QString &key, const QDomNode &element, btNodeType **prototype = nullptr);
     void attachReference(btNode *node, const QDomElement &property, btBrain *brain);
 
     QHash<QString, btNodeType *> m_nodeTypes;
