@@ -1,20 +1,33 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the whole test suite: the plain build, the
+# Sets everything up and runs the whole test suite: the plain build (with the
+# script tests: installed-library consumer, fuzz regression, short soak), the
 # AddressSanitizer/UndefinedBehaviorSanitizer build and the threaded tests
-# under ThreadSanitizer.
-set -euo pipefail
+# under ThreadSanitizer. Every stage runs; the exit code says whether all
+# of them passed.
+set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" || exit 1
 jobs=$(nproc)
+failed=()
 
-echo "== plain build"
-bash "$root/scripts/build.sh" build
-ctest --test-dir "$root/build" --output-on-failure -j"$jobs"
+stage() {
+  local name=$1 dir=$2 sanitizer=$3; shift 3
+  echo "== $name"
+  if ! bash "$root/scripts/build.sh" "$dir" "$sanitizer" -DBOUGH_BUILD_BENCHMARKS=$([ -z "$sanitizer" ] && echo ON || echo OFF); then
+    failed+=("$name (build)")
+    return
+  fi
+  if ! ctest --test-dir "$root/$dir" --output-on-failure -j"$jobs" "$@"; then
+    failed+=("$name")
+  fi
+}
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
-bash "$root/scripts/build.sh" build-asan address -DBOUGH_BUILD_BENCHMARKS=OFF
-ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -LE script
+stage "plain build" build ""
+stage "AddressSanitizer + UndefinedBehaviorSanitizer" build-asan address -LE script
+stage "ThreadSanitizer" build-tsan thread -L threaded
 
-echo "== ThreadSanitizer"
-bash "$root/scripts/build.sh" build-tsan thread -DBOUGH_BUILD_BENCHMARKS=OFF
-ctest --test-dir "$root/build-tsan" --output-on-failure -j"$jobs" -L threaded
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "All stages passed."
