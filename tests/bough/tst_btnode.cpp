@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QtTest>
 
+#include "btbrain.h"
 #include "btcharacter.h"
 #include "btnode.h"
 #include "btnodetype.h"
@@ -79,6 +80,8 @@ void tst_btNode::metaObjectDeclarations_data()
     QTest::newRow("node type class name") << "btNodeType" << "className" << "QString";
     QTest::newRow("node name") << "btNode" << "name" << "QString";
     QTest::newRow("node description") << "btNode" << "description" << "QString";
+    QTest::newRow("brain name") << "btBrain" << "name" << "QString";
+    QTest::newRow("brain description") << "btBrain" << "description" << "QString";
 }
 
 void tst_btNode::metaObjectDeclarations()
@@ -87,7 +90,12 @@ void tst_btNode::metaObjectDeclarations()
     QFETCH(QString, property);
     QFETCH(QString, typeName);
 
-    const QMetaObject *meta = className == QLatin1String("btNode") ? &btNode::staticMetaObject : &btNodeType::staticMetaObject;
+    btNodeType type;
+    btNode node;
+    btBrain brain(QStringLiteral("<data/>"));
+    QHash<QString, QObject *> objects{{"btNodeType", &type}, {"btNode", &node}, {"btBrain", &brain}};
+    QObject *object = objects.value(className);
+    const QMetaObject *meta = object->metaObject();
     const int index = meta->indexOfProperty(property.toUtf8().constData());
     QVERIFY(index >= meta->propertyOffset());
     const QMetaProperty declared = meta->property(index);
@@ -96,9 +104,6 @@ void tst_btNode::metaObjectDeclarations()
     QVERIFY(declared.isWritable());
 
     // Written through the property, read back through the accessor.
-    btNodeType type;
-    btNode node;
-    QObject *object = className == QLatin1String("btNode") ? static_cast<QObject *>(&node) : &type;
     const QVariant value = property == QLatin1String("type") ? QVariant::fromValue(btNodeType::DecoratorNodeType)
                                                              : QVariant(QStringLiteral("written"));
     QVERIFY(object->setProperty(property.toUtf8().constData(), value));
@@ -109,6 +114,8 @@ void tst_btNode::metaObjectDeclarations()
         QCOMPARE(type.className(), QStringLiteral("written"));
     if (className == QLatin1String("btNode") && property == QLatin1String("name"))
         QCOMPARE(node.name(), QStringLiteral("written"));
+    if (className == QLatin1String("btBrain") && property == QLatin1String("description"))
+        QCOMPARE(brain.description(), QStringLiteral("written"));
 }
 
 void tst_btNode::nodeTypeEnumeration()
