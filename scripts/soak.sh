@@ -17,10 +17,13 @@
 #   rows       log.txt holds one header and one well-formed row per capture
 #              ("player caught" lines), and no write to it failed
 #   pictures   one screenshot per new game, game00000.png, ..., each a PNG
-#   memory     the resident size grows by at most SOAK_RSS_GROWTH_KB
-#              (default 32768) from the first sample after the warm-up
-#              (SOAK_WARMUP seconds, default a third of the run, at most 120)
-#              to the largest later one
+#   memory     from the first sample after the warm-up (SOAK_WARMUP
+#              seconds, default a third of the run, at most 120) to the
+#              largest later one, the resident size grows by at most
+#              SOAK_RSS_GROWTH_KB (default 16384) plus SOAK_RSS_PER_CAPTURE_KB
+#              (default 2) for every capture after the warm-up: each capture
+#              adds a scenario record (225 counts, about 1 kB) that is kept
+#              for the whole run
 #   exit       the program closes with exit code 0 within SOAK_EXIT_LIMIT
 #              seconds (default 20) of the signal, every runner joined, no
 #              sanitizer report in its output
@@ -41,7 +44,8 @@ bin=${CHASE_BIN:-$root/build/src/Game/chase}
 document=${SOAK_DOCUMENT:-$root/test.osbt.xml}
 max_gap=${SOAK_MAX_GAP:-120}
 max_stop=${SOAK_MAX_STOP:-35}
-growth_limit=${SOAK_RSS_GROWTH_KB:-32768}
+growth_fixed=${SOAK_RSS_GROWTH_KB:-16384}
+growth_per_capture=${SOAK_RSS_PER_CAPTURE_KB:-2}
 exit_limit=${SOAK_EXIT_LIMIT:-20}
 sample_every=${SOAK_SAMPLE:-5}
 warmup=${SOAK_WARMUP:-$(( duration / 3 < 120 ? duration / 3 : 120 ))}
@@ -208,10 +212,12 @@ read -r rss_first rss_base base_at rss_peak rss_last samples < <(
         END { printf "%d %d %.1f %d %d %d\n", first, base, at, peak, last, NR }
     ' "$work/rss.txt")
 growth=$((rss_peak - rss_base))
+late_captures=$(awk -v w="$base_at" '$2 == "player" && $3 == "caught" && $1 >= w { n++ } END { print n + 0 }' "$debug")
+growth_limit=$((growth_fixed + growth_per_capture * late_captures))
 if [ "$samples" -eq 0 ] || [ "$rss_base" -eq 0 ]; then
     fail "no memory sample after the warm-up of $warmup s"
 elif [ "$growth" -gt "$growth_limit" ]; then
-    fail "resident memory grew by $growth kB after the warm-up (bound $growth_limit kB)"
+    fail "resident memory grew by $growth kB after the warm-up (bound $growth_limit kB: $growth_fixed kB + $growth_per_capture kB x $late_captures captures)"
 fi
 
 echo "soak summary ($duration s, document $document)"
@@ -219,7 +225,7 @@ echo "  games ended:     $games (captures $captures, wins $wins)"
 echo "  log rows:        $rows (header lines $headers)"
 echo "  screenshots:     $pictures"
 echo "  longest gap:     $longest_gap s between new games (bound $max_gap s); longest wait after a game ended $longest_stop s (bound $max_stop s)"
-echo "  resident memory: start $rss_first kB, after warm-up ($base_at s) $rss_base kB, peak $rss_peak kB, end $rss_last kB; growth $growth kB (bound $growth_limit kB, $samples samples)"
+echo "  resident memory: start $rss_first kB, after warm-up ($base_at s) $rss_base kB, peak $rss_peak kB, end $rss_last kB; growth $growth kB (bound $growth_fixed kB + $growth_per_capture kB x $late_captures captures = $growth_limit kB; $samples samples)"
 echo "  exit:            code $exit_code${exit_seconds:+ after $exit_seconds s}"
 echo "  debug lines:     $(wc -l <"$debug")"
 
