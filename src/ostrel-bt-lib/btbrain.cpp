@@ -8,9 +8,110 @@
 #include "btfactory.h"
 #include "btnode.h"
 
+namespace {
+
+// Documents whose elements nest deeper than this are not read: the XML
+// reader's time grows with the square of the nesting (100,000 levels take
+// minutes) and the parsed document is destroyed recursively, one stack frame
+// per level. Twice the deepest tree the reader builds leaves ample room for
+// the sections and the property elements around it.
+constexpr int maximumNesting = 2 * btBrain::maximumDepth;
+
+// The line of the character at offset, counting line breaks as the XML
+// reader does: "\n", "\r\n" and a lone "\r".
+int lineAt(QStringView text, qsizetype offset)
+{
+    int line = 1;
+    for (qsizetype i = 0; i < offset; ++i) {
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')))
+            ++line;
+    }
+    return line;
+}
+
+// Why the text is not handed to the XML reader, or an empty string. Looks for
+// elements nested deeper than maximumNesting and for entity declarations:
+// the XML reader bounds what one entity expands to, but not how often it is
+// used, so a few kilobytes that use one entity thousands of times expand to
+// gigabytes. Behaviour-tree documents have no use for entities. The scan
+// knows just enough XML to skip comments, CDATA sections, processing
+// instructions, the document type declaration and quoted attribute values;
+// whatever else is wrong with the text is left to the XML reader to report.
+QString refusal(QStringView text)
+{
+    const qsizetype size = text.size();
+    const char16_t *const data = text.utf16();
+    // Past the next unquoted stop or also (">" and "[" in a document type
+    // declaration), or -1 if there is none.
+    const auto skipTag = [&](qsizetype from, char16_t stop, char16_t also = u'>') -> qsizetype {
+        char16_t quote = 0;
+        for (qsizetype i = from; i < size; ++i) {
+            const char16_t c = data[i];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == u'"' || c == u'\'') {
+                quote = c;
+            } else if (c == stop || c == also) {
+                return i + 1;
+            }
+        }
+        return -1;
+    };
+    const auto skipPast = [&](qsizetype from, QStringView end) -> qsizetype {
+        const qsizetype at = text.indexOf(end, from);
+        return at < 0 ? -1 : at + end.size();
+    };
+
+    int depth = 0;
+    qsizetype i = 0;
+    while (i >= 0 && (i = text.indexOf(u'<', i)) >= 0) {
+        const QStringView rest = text.mid(i);
+        if (rest.startsWith(u"<!--")) {
+            i = skipPast(i + 4, u"-->");
+        } else if (rest.startsWith(u"<![CDATA[")) {
+            i = skipPast(i + 9, u"]]>");
+        } else if (rest.startsWith(u"<?")) {
+            i = skipPast(i + 2, u"?>");
+        } else if (rest.startsWith(u"<!ENTITY")) {
+            return QStringLiteral("behavior tree document declares an entity at line %1: document not read")
+                .arg(lineAt(text, i));
+        } else if (rest.startsWith(u"<!DOCTYPE")) {
+            // Up to the internal subset, whose declarations the loop visits
+            // one by one, or to the end of the declaration.
+            i = skipTag(i + 9, u'[');
+        } else if (rest.startsWith(u"<!")) {
+            i = skipTag(i + 2, u'>');
+        } else if (rest.startsWith(u"</")) {
+            --depth;
+            i = skipTag(i + 2, u'>');
+        } else {
+            const qsizetype end = skipTag(i + 1, u'>');
+            if (end < 0)
+                break;
+            if (data[end - 2] != u'/' && ++depth > maximumNesting) {
+                return QStringLiteral("behavior tree document nested deeper than %1 elements at line %2: "
+                                      "document not read")
+                    .arg(maximumNesting)
+                    .arg(lineAt(text, i));
+            }
+            i = end;
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
 btBrain::btBrain(QString data)
     : QObject(nullptr)
 {
+    const QString refused = refusal(data);
+    if (!refused.isEmpty()) {
+        BOUGH_DEBUG() << refused;
+        return;
+    }
+
     QDomDocument document;
     QString error;
     int line = 0;
