@@ -262,8 +262,17 @@ void btFactory::addProperty(btNode *node, QDomNode xNode, btBrain *brain)
         }
         value = list;
     } else if (dataType.isValid()) {
-        value = QVariant(property.attribute(QStringLiteral("value")));
+        const QVariant text(property.attribute(QStringLiteral("value")));
+        value = text;
         value.convert(dataType);
+        // Qt reads text as a 64-bit number and keeps the low bits for the
+        // narrower integer types ("99999999999" as int gives 1215752191); a
+        // number outside the type's range does not convert.
+        const int id = dataType.id();
+        const bool narrowInteger = id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::Short
+            || id == QMetaType::UShort;
+        if (narrowInteger && value.toLongLong() != text.toLongLong())
+            value = QVariant(dataType);
     }
     type->setProperty(propertyName.constData(), value);
 }
