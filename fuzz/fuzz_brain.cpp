@@ -28,6 +28,9 @@ namespace {
 constexpr int visitBudget = 10000;
 int visits = 0;
 
+// Instances of the fuzzer's node types in existence, prototypes included.
+int alive = 0;
+
 // Trees whose runs would visit more nodes than this (counting shared trees
 // once per place) are checked but not run.
 constexpr qint64 runLimit = 200000;
@@ -52,7 +55,8 @@ class fuzzLeaf : public btNodeType
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE fuzzLeaf() = default;
+    Q_INVOKABLE fuzzLeaf() { ++alive; }
+    ~fuzzLeaf() override { --alive; }
 
     bool run(btCharacter *self) override
     {
@@ -70,7 +74,8 @@ class fuzzDecorator : public btNodeType
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE fuzzDecorator() = default;
+    Q_INVOKABLE fuzzDecorator() { ++alive; }
+    ~fuzzDecorator() override { --alive; }
 
     void appendingChild(int index) override
     {
@@ -288,6 +293,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     resetPrototypes();
+    const int prototypes = alive;
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
 
     btBrain *brain = new btBrain(text);
@@ -324,6 +330,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fail("an empty brain gives a tree");
     }
     delete brain;
+    if (alive != prototypes)
+        fail("nodes outlived their brain, or were deleted twice");
     return 0;
 }
 
