@@ -164,13 +164,16 @@ QPushButton *resetButton(MainWindow &window)
 }
 
 // Closes the window and checks that the game ended cleanly: every runner
-// joined within the scene's limit (none left running), every tree unwound.
-void closeCleanly(MainWindow &window, const GameLines &lines, int treesStarted)
+// joined within the scene's limit (none left running), every tree that
+// started (treesStarted, or as many as wrote "runner") unwound.
+void closeCleanly(MainWindow &window, const GameLines &lines, int treesStarted = -1)
 {
     QVERIFY(window.close());
     QVERIFY(!window.isVisible());
     QVERIFY2(window.scene()->currentRunners().isEmpty(), "a runner thread was left running");
     QCOMPARE(lines.starting(QStringLiteral("runner of")), QStringList());
+    if (treesStarted < 0)
+        treesStarted = lines.exactly(QStringLiteral("runner"));
     QCOMPARE(lines.count(QStringLiteral("exit enemy")), treesStarted);
 }
 
@@ -238,7 +241,7 @@ void tst_Faults::logRowsFailMidRun()
     // Once the log takes writes again, the rows held back go out ahead of
     // the next one: none is lost.
     QTRY_VERIFY_WITH_TIMEOUT(lines.count("player caught") > capturedBefore + failed, 60000);
-    closeCleanly(window, lines, lines.exactly("runner"));
+    closeCleanly(window, lines);
     QCOMPARE(lines.count("Could not"), failed);
 
     const QList<QByteArray> log = directory.read("log.txt").split('\n');
