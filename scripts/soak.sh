@@ -28,6 +28,10 @@
 #              seconds (default 20) of the signal, every runner joined, no
 #              sanitizer report in its output
 #
+# A sanitizer build runs the same way (CHASE_BIN pointing at it); unless
+# TSAN_OPTIONS is set, ThreadSanitizer gets the project's suppressions and
+# goes on after a report, so that the output holds every one.
+#
 # Prints a summary and exits 1 when a check fails. The working directory is
 # removed after a passing run and kept after a failing one (or always with
 # SOAK_KEEP=1, or when it is given as SOAK_DIR).
@@ -59,6 +63,8 @@ if [ ! -r "$document" ]; then
     echo "soak: no document at $document" >&2
     exit 2
 fi
+
+export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$root/tests/tsan.supp:halt_on_error=0:second_deadlock_stack=1}
 
 if [ -n "${SOAK_DIR:-}" ]; then
     work=$SOAK_DIR
@@ -141,8 +147,10 @@ debug=$work/debug.txt
 if grep -q "did not end within" "$debug"; then
     fail "a runner thread was left running at close: $(grep -m1 "did not end within" "$debug")"
 fi
-if grep -qE "ThreadSanitizer|AddressSanitizer|LeakSanitizer|runtime error:|QThread: Destroyed while thread" "$debug"; then
-    fail "the output holds a sanitizer or thread report: $(grep -m1 -E "ThreadSanitizer|AddressSanitizer|LeakSanitizer|runtime error:|QThread: Destroyed while thread" "$debug")"
+reports='WARNING: ThreadSanitizer|ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|QThread: Destroyed while thread'
+report_count=$(grep -cE "$reports" "$debug")
+if [ "$report_count" -gt 0 ]; then
+    fail "the output holds $report_count sanitizer or thread reports, the first: $(grep -m1 -E "$reports" "$debug")"
 fi
 
 # Games: every "new game N" line is one game ended and the next begun.
@@ -227,7 +235,7 @@ echo "  screenshots:     $pictures"
 echo "  longest gap:     $longest_gap s between new games (bound $max_gap s); longest wait after a game ended $longest_stop s (bound $max_stop s)"
 echo "  resident memory: start $rss_first kB, after warm-up ($base_at s) $rss_base kB, peak $rss_peak kB, end $rss_last kB; growth $growth kB (bound $growth_fixed kB + $growth_per_capture kB x $late_captures captures = $growth_limit kB; $samples samples)"
 echo "  exit:            code $exit_code${exit_seconds:+ after $exit_seconds s}"
-echo "  debug lines:     $(wc -l <"$debug")"
+echo "  debug lines:     $(wc -l <"$debug") (sanitizer or thread reports: $report_count)"
 
 if [ "${#failures[@]}" -gt 0 ]; then
     for f in "${failures[@]}"; do
