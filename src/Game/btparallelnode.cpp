@@ -97,16 +97,15 @@ void btParallelNode::workerDone()
 // has stopped thinking (a game ends), every slice wakes the controller, so a
 // child blocked in an action or a watcher gives up now rather than at its
 // own time limit.
-bool btParallelNode::waitFor(Worker *worker, btCharacter *self, Enemy *enemy)
+void btParallelNode::waitFor(Worker *worker, btCharacter *self, Enemy *enemy)
 {
     const QDeadlineTimer deadline(childWaitLimit);
     while (!worker->wait(QDeadlineTimer(qMin<qint64>(waitSlice, deadline.remainingTime())))) {
         if (deadline.hasExpired())
-            return false;
+            return;
         if (enemy && !self->continueThinking())
             enemy->wakeWaiters();
     }
-    return true;
 }
 
 // A thread still running here is never destroyed: its child is asked again

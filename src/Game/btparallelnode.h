@@ -47,7 +47,7 @@ protected:
     int waitSlice = 100;
 
 private:
-    bool waitFor(Worker *worker, btCharacter *self, Enemy *enemy);
+    void waitFor(Worker *worker, btCharacter *self, Enemy *enemy);
     void waitUntilEnded(Worker *worker, Enemy *enemy);
 
     QList<Worker *> workers;
