@@ -127,6 +127,19 @@ void Agent::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWi
     collided = collision();
 }
 
+void Agent::takeRequest()
+{
+    // A request from a tree thread arrives as a queued call, which Qt hands
+    // over under locks of its own. The asking thread holds the controller's
+    // mutex from before it asks until its wait begins; taking the mutex
+    // here orders the request, and everything the asking thread did before
+    // it, before the move (for the thread sanitizer too). It is free by the
+    // time the request is delivered, or at once when the keyboard asks.
+    if (mutex) {
+        AnnotatedLocker locker(mutex);
+    }
+}
+
 void Agent::answer(bool value)
 {
     if (!mutex) {
@@ -252,6 +265,7 @@ bool Agent::back()
 
 bool Agent::stopMove()
 {
+    takeRequest();
     if (timer->state() == QTimeLine::Running) {
         // The step still ends and the figure goes on; only its drawing stops.
         animation->clear();

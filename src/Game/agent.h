@@ -68,6 +68,7 @@ signals:
     void enteredNewCell(int x, int y);
 
 protected:
+    void takeRequest() override;
     // Sets returnValue and wakes the controller's pending action.
     void answer(bool value);
     void wakeEvents();

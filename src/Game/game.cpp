@@ -19,6 +19,7 @@
 #include "scenario.h"
 #include "scenarioset.h"
 #include "threadrandom.h"
+#include "tsanannotations.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ Game::Game(MainWindow *ui)
         controller->thename = playerName;
         controllers.append(controller);
         Runner *playerRunner = new Runner(controller);
-        connect(playerRunner, &QThread::finished, this, &Game::resetGame);
+        connectRunner(playerRunner);
         runners.append(playerRunner);
     } else {
         CHASE_DEBUG() << "no behavior tree " << playerTree << " in test.osbt.xml: " << playerName
@@ -148,7 +149,7 @@ Game::Game(MainWindow *ui)
         if (enemy) {
             controllers.append(enemy);
             Runner *runner = new Runner(enemy);
-            connect(runner, &QThread::finished, this, &Game::resetGame);
+            connectRunner(runner);
             runners.append(runner);
             enemy->thename = name;
         } else {
@@ -194,6 +195,15 @@ int Game::numberOfEnemies()
 QList<Runner *> Game::currentRunners() const
 {
     return runners;
+}
+
+void Game::connectRunner(Runner *runner)
+{
+    connect(runner, &QThread::finished, this, &Game::resetGame);
+    // Runs in the ending thread after the queued call above was posted, the
+    // last thing the thread does with the runner that the sanitizer can be
+    // told of: deleting the runner (after wait()) acquires it.
+    connect(runner, &QThread::finished, runner, [runner] { tsanRelease(runner); }, Qt::DirectConnection);
 }
 
 void Game::reset()
@@ -268,9 +278,10 @@ void Game::resetGame()
         // Its body has returned; wait() only lets the thread leave Qt's
         // bookkeeping before the object goes.
         runners[i]->wait();
+        tsanAcquire(runners[i]);
         delete runners[i];
         runners[i] = new Runner(t);
-        connect(runners[i], &QThread::finished, this, &Game::resetGame);
+        connectRunner(runners[i]);
         t->startThinking();
         Agent *figure = t->target;
         figure->collided = false;
@@ -319,6 +330,7 @@ void Game::shutdown()
     for (Runner *runner : std::as_const(runners)) {
         if (!runner->isRunning()) {
             runner->wait();
+            tsanAcquire(runner);
             delete runner;
         } else {
             // Destroying a running thread aborts the program; this one is

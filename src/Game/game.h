@@ -52,6 +52,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Connects the runner's end to resetGame().
+    void connectRunner(Runner *runner);
+
     MainWindow *ui = nullptr;
     QList<Runner *> runners;
     btBrain *brain = nullptr;

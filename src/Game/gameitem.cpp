@@ -215,6 +215,10 @@ void GameItem::applyLater()
         setBrush(brush);
 }
 
+void GameItem::takeRequest()
+{
+}
+
 void GameItem::setupAnimation()
 {
     timer = new QTimeLine(20);
@@ -240,6 +244,7 @@ void GameItem::setAnimationStep(QPoint from, QPoint to, Direction dir)
 
 bool GameItem::goUp()
 {
+    takeRequest();
     if (!move(Up)) {
         CHASE_DEBUG() << "action up failed";
         emit actionFailed();
@@ -251,6 +256,7 @@ bool GameItem::goUp()
 
 bool GameItem::goDown()
 {
+    takeRequest();
     if (!move(Down)) {
         CHASE_DEBUG() << "action down failed";
         emit actionFailed();
@@ -262,6 +268,7 @@ bool GameItem::goDown()
 
 bool GameItem::goLeft()
 {
+    takeRequest();
     if (!move(Left)) {
         CHASE_DEBUG() << "action left failed";
         emit actionFailed();
@@ -273,6 +280,7 @@ bool GameItem::goLeft()
 
 bool GameItem::goRight()
 {
+    takeRequest();
     if (!move(Right)) {
         CHASE_DEBUG() << "action right failed";
         emit actionFailed();

@@ -78,6 +78,10 @@ signals:
     void actionFailed();
 
 protected:
+    // Called first by every move request; figures meet the asking tree
+    // thread here (see Agent).
+    virtual void takeRequest();
+
     QPolygonF myPolygon;
     std::atomic<bool> blocking{false};
     QGraphicsItemAnimation *animation = nullptr;

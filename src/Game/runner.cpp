@@ -3,6 +3,7 @@
 #include "chaselog.h"
 #include "enemy.h"
 #include "threadrandom.h"
+#include "tsanannotations.h"
 
 Runner::Runner()
 {
@@ -25,4 +26,8 @@ void Runner::run()
     ThreadRandom::seed(ThreadRandom::secondsSinceEpoch() - quint32(quintptr(this)));
     if (target)
         target->start();
+    // Whoever waits for this thread and then touches what the tree touched
+    // acquires the runner: QThread::wait() itself goes through a mutex the
+    // sanitizer cannot see.
+    tsanRelease(this);
 }

@@ -1,13 +1,14 @@
 // Tells ThreadSanitizer about the hand-overs that Qt's own, uninstrumented
-// code carries out: QMutex's contended paths and the wait inside
-// QWaitCondition, and a queued call posted from a tree thread to the GUI
-// thread. Without these the sanitizer cannot see that a QMutex orders two
-// threads and reports races on data that the mutex does protect. In other
-// builds every call here is empty.
+// code carries out: QMutex's contended paths, the unlock and relock inside
+// QWaitCondition::wait(), and a queued call posted from a tree thread to the
+// GUI thread. Without these the sanitizer cannot see that a QMutex orders
+// two threads (and, since QWaitCondition gives the mutex up out of its
+// sight, takes a waiting thread for its holder). In other builds every call
+// here is empty.
 //
-// Use: tsanAcquire(&mutex) right after every lock and after a wait returns,
-// tsanRelease(&mutex) right before every unlock and before a wait; for a
-// queued call, tsanRelease(object) before posting and tsanAcquire(object)
+// Use: tsanAcquire(&mutex) right after every lock, tsanRelease(&mutex) right
+// before every unlock, and wait through tsanWait() or AnnotatedLocker; for
+// a queued call, tsanRelease(object) before posting and tsanAcquire(object)
 // when it runs.
 #ifndef TSANANNOTATIONS_H
 #define TSANANNOTATIONS_H
@@ -17,8 +18,7 @@
 #include <QWaitCondition>
 
 #ifdef BOUGH_TSAN
-extern "C" void __tsan_acquire(void *address);
-extern "C" void __tsan_release(void *address);
+#include <sanitizer/tsan_interface.h>
 #endif
 
 inline void tsanAcquire(const void *address)
@@ -37,6 +37,26 @@ inline void tsanRelease(const void *address)
 #else
     Q_UNUSED(address);
 #endif
+}
+
+// Waits on condition with mutex held by the caller, telling the sanitizer
+// that the mutex is given up for the wait and taken back after it; false
+// on time-out.
+inline bool tsanWait(QWaitCondition *condition, QMutex *mutex,
+                     QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever))
+{
+    tsanRelease(mutex);
+#ifdef BOUGH_TSAN
+    __tsan_mutex_pre_unlock(mutex, 0);
+    __tsan_mutex_post_unlock(mutex, 0);
+#endif
+    const bool woken = condition->wait(mutex, deadline);
+#ifdef BOUGH_TSAN
+    __tsan_mutex_pre_lock(mutex, 0);
+    __tsan_mutex_post_lock(mutex, 0, 0);
+#endif
+    tsanAcquire(mutex);
+    return woken;
 }
 
 // A QMutexLocker that reports the lock and the unlock.
@@ -60,10 +80,7 @@ public:
     // Waits on condition, releasing the mutex for the wait; false on time-out.
     bool wait(QWaitCondition *condition, QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever))
     {
-        tsanRelease(m_mutex);
-        const bool woken = condition->wait(m_mutex, deadline);
-        tsanAcquire(m_mutex);
-        return woken;
+        return tsanWait(condition, m_mutex, deadline);
     }
 
 private:

@@ -13,6 +13,7 @@
 #include "nodetestkit.h"
 #include "runner.h"
 #include "threadrandom.h"
+#include "tsanannotations.h"
 
 namespace {
 
@@ -242,6 +243,8 @@ void tst_ControllerThreaded::runnerRunsTheTreeUntilStopped()
     secondController.stopThinking();
     QVERIFY(firstRunner.wait(10000));
     QVERIFY(secondRunner.wait(10000));
+    tsanAcquire(&firstRunner);
+    tsanAcquire(&secondRunner);
     QTRY_COMPARE(ended.size(), 1);
     QCOMPARE(lines.count("exit enemy"), 2);
     // Started in the same second, the two draw different sequences.

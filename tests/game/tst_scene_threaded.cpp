@@ -142,10 +142,11 @@ void tst_SceneThreaded::missingTree()
 
 void tst_SceneThreaded::resetStartsTheNextGame()
 {
+    // Outlives the scene, whose runners write lines until it is destroyed.
+    ChaseLines lines;
     MazeScene maze(mazeDocument({{10, hold}, {7, hold}}));
     Game *game = maze.game;
-    const QList<Runner *> first = game->currentRunners();
-    QTRY_VERIFY(allRunning(first));
+    QTRY_VERIFY(allRunning(game->currentRunners()));
     Agent *guard = guardOf(game);
     // Mid-game state that the next game puts right.
     game->marker->setSquare(2, 12);
@@ -159,15 +160,14 @@ void tst_SceneThreaded::resetStartsTheNextGame()
     GameItem *takenByATree = game->goals.at(4);
     takenByATree->setGoal(false);
 
-    ChaseLines lines;
     game->reset();
     game->reset();
     QTRY_COMPARE(game->gameCounter, 1);
     QCOMPARE(lines.count("exit enemy"), 2);
     const QList<Runner *> next = game->currentRunners();
     QCOMPARE(namesOf(next), (QStringList{"mr. tellman", "mr. brack 0"}));
-    QVERIFY(next.first() != first.first() || next.last() != first.last());
     QTRY_VERIFY(allRunning(next));
+    QTRY_COMPARE(lines.count("runner"), 4);
     QCOMPARE(game->marker->square, QPoint(8, 12));
     QCOMPARE(game->marker->score, 0);
     QCOMPARE(game->marker->counter, 0);
@@ -237,12 +237,12 @@ void tst_SceneThreaded::winStartsTheNextGameWithoutARow()
 
 void tst_SceneThreaded::shutdownJoinsEveryRunner()
 {
+    ChaseLines lines;
     MazeScene maze(wanderingDocument());
     Game *game = maze.game;
     QTRY_VERIFY(allRunning(game->currentRunners()));
     // Let the trees get going: blocked in actions, figures stepping.
     QTest::qWait(300);
-    ChaseLines lines;
     game->shutdown();
     QVERIFY(game->currentRunners().isEmpty());
     QCOMPARE(lines.count("exit enemy"), 2);

@@ -8,6 +8,7 @@
 #include "mainwindow.h"
 #include "mazescene.h"
 #include "nodetestkit.h"
+#include "tsanannotations.h"
 
 // Watches the figure's events without a time limit until the game ends.
 class watchForeverNode : public btNodeType
@@ -18,10 +19,9 @@ public:
     bool run(btCharacter *self) override
     {
         auto *controller = static_cast<Enemy *>(self);
-        controller->eventMutex.lock();
+        AnnotatedLocker locker(&controller->eventMutex);
         while (controller->continueThinking())
-            controller->eventCond.wait(&controller->eventMutex);
-        controller->eventMutex.unlock();
+            locker.wait(&controller->eventCond);
         return false;
     }
 };
@@ -53,6 +53,10 @@ void tst_WindowThreaded::closingMidGame()
     MazeDirectory directory(document);
     ChaseLines lines;
     MainWindow window;
+    // Shown, but never painted: painting is not what is tested here, and
+    // Qt's raster engine paints large areas in a thread pool of its own
+    // whose hand-overs the thread sanitizer cannot follow.
+    window.setUpdatesEnabled(false);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.scene()->currentRunners().size(), 2);
