@@ -173,6 +173,15 @@ Game::Game(MainWindow *ui)
 Game::~Game()
 {
     shutdown();
+    // A runner that outlived shutdown() may have ended since.
+    for (int i = runners.size() - 1; i >= 0; --i) {
+        if (!runners[i]->isRunning()) {
+            runners[i]->wait();
+            tsanAcquire(runners[i]);
+            delete runners.takeAt(i);
+        }
+    }
+    // One still running keeps its controller, its tree and the records.
     if (!runners.isEmpty())
         return;
     // The figures go before their controllers: nothing may answer an

@@ -31,6 +31,27 @@ public:
 
 Registration<holdNode> holdNode_registration_(new holdNode);
 
+// Pays no attention to the end of the game until the test releases it.
+class stubbornNode : public btNodeType
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE stubbornNode() = default;
+    bool run(btCharacter *) override
+    {
+        started = true;
+        while (!released)
+            QThread::msleep(5);
+        return false;
+    }
+    static std::atomic<bool> started;
+    static std::atomic<bool> released;
+};
+
+std::atomic<bool> stubbornNode::started{false};
+std::atomic<bool> stubbornNode::released{false};
+Registration<stubbornNode> stubbornNode_registration_(new stubbornNode);
+
 namespace {
 
 const QString hold = QStringLiteral("   <node nodetype=\"holdNode\"/>\n");
@@ -75,6 +96,7 @@ private slots:
     void captureWritesARowAndStartsANewRecord();
     void winStartsTheNextGameWithoutARow();
     void shutdownJoinsEveryRunner();
+    void shutdownLeavesAStubbornRunnerRunning();
 };
 
 void tst_SceneThreaded::populated()
@@ -250,6 +272,22 @@ void tst_SceneThreaded::shutdownJoinsEveryRunner()
     QTest::qWait(100);
     QCOMPARE(game->gameCounter, 0);
     game->reset();
+}
+
+void tst_SceneThreaded::shutdownLeavesAStubbornRunnerRunning()
+{
+    ChaseLines lines;
+    MazeScene maze(mazeDocument({{10, hold}, {7, QStringLiteral("   <node nodetype=\"stubbornNode\"/>\n")}}));
+    Game *game = maze.game;
+    QTRY_VERIFY(stubbornNode::started);
+    // Returns after its time limit, without destroying the running thread.
+    game->shutdown();
+    QCOMPARE(lines.count("runner of mr. brack 0 did not end within 10000 ms; left running"), 1);
+    QCOMPARE(namesOf(game->currentRunners()), QStringList{"mr. brack 0"});
+    QCOMPARE(lines.count("exit enemy"), 1);
+    stubbornNode::released = true;
+    QVERIFY(game->currentRunners().first()->wait(10000));
+    QCOMPARE(lines.count("exit enemy"), 2);
 }
 
 QTEST_MAIN(tst_SceneThreaded)
