@@ -235,8 +235,8 @@ void tst_Faults::logRowsFailMidRun()
     const int failed = lines.count("player caught") - capturedBefore;
     const QString failure = QStringLiteral("Could not write to log.txt: ") + reason;
     QCOMPARE(lines.starting("Could not"), QStringList(failed, failure));
-    // The game went on: every capture started the next game.
-    QVERIFY(game->gameCounter >= gamesBefore + failed);
+    // The game went on: every capture starts the next game.
+    QTRY_VERIFY_WITH_TIMEOUT(game->gameCounter >= gamesBefore + failed, 30000);
 
     // Once the log takes writes again, the rows held back go out ahead of
     // the next one: none is lost.
