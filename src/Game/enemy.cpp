@@ -59,7 +59,10 @@ bool Enemy::act(void (Enemy::*request)(), int timeLimit, bool traced)
         // given under it in the GUI thread, cannot be missed.
         AnnotatedLocker locker(&mutex);
         const quint64 ticket = wakeCount;
-        emit (this->*request)();
+        {
+            const TsanQueuedPost posting;
+            emit (this->*request)();
+        }
         while (wakeCount == ticket) {
             if (!locker.wait(&finished, deadline))
                 break;

@@ -171,8 +171,10 @@ void GameItem::setPenLater(const QPen &pen)
     }
     // Posted by name, so that everything the GUI thread reads was written
     // under laterLock.
-    if (post)
+    if (post) {
+        const TsanQueuedPost posting;
         QMetaObject::invokeMethod(this, "applyLater", Qt::QueuedConnection);
+    }
 }
 
 void GameItem::setBrushLater(const QBrush &brush)
@@ -189,8 +191,10 @@ void GameItem::setBrushLater(const QBrush &brush)
         post = !applyPosted;
         applyPosted = true;
     }
-    if (post)
+    if (post) {
+        const TsanQueuedPost posting;
         QMetaObject::invokeMethod(this, "applyLater", Qt::QueuedConnection);
+    }
 }
 
 void GameItem::applyLater()

@@ -59,6 +59,42 @@ inline bool tsanWait(QWaitCondition *condition, QMutex *mutex,
     return woken;
 }
 
+#ifdef BOUGH_TSAN
+extern "C" void AnnotateIgnoreReadsBegin(const char *file, int line);
+extern "C" void AnnotateIgnoreReadsEnd(const char *file, int line);
+extern "C" void AnnotateIgnoreWritesBegin(const char *file, int line);
+extern "C" void AnnotateIgnoreWritesEnd(const char *file, int line);
+#endif
+
+// Put around a queued call posted from a tree thread (an emit to a figure,
+// QMetaObject::invokeMethod): while it lives the sanitizer ignores this
+// thread's memory accesses. Qt allocates the call's event and appends it to
+// the GUI thread's queue under a lock of its own, out of the sanitizer's
+// sight, and the GUI thread delivers and deletes it; without this, two tree
+// threads posting at once, or the delivery, look like races. Nothing of the
+// project runs inside: the connections are queued. What the call hands over
+// is ordered as the header says above (a mutex, tsanRelease/tsanAcquire).
+class TsanQueuedPost
+{
+public:
+    TsanQueuedPost()
+    {
+#ifdef BOUGH_TSAN
+        AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+        AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+#endif
+    }
+    ~TsanQueuedPost()
+    {
+#ifdef BOUGH_TSAN
+        AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+        AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+#endif
+    }
+    TsanQueuedPost(const TsanQueuedPost &) = delete;
+    TsanQueuedPost &operator=(const TsanQueuedPost &) = delete;
+};
+
 // A QMutexLocker that reports the lock and the unlock.
 class AnnotatedLocker
 {
