@@ -271,10 +271,10 @@ void tst_Faults::screenshotsCannotBeWritten()
     QPushButton *reset = resetButton(window);
     QVERIFY(reset);
 
-    for (int game_ = 1; game_ <= 3; ++game_) {
+    for (int round = 1; round <= 3; ++round) {
         reset->click();
-        QTRY_COMPARE_WITH_TIMEOUT(game->gameCounter, game_, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(lines.exactly("runner"), 2 * (game_ + 1), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(game->gameCounter, round, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(lines.exactly("runner"), 2 * (round + 1), 30000);
     }
 
     QCOMPARE(lines.starting("Could not"),
@@ -354,14 +354,14 @@ void tst_Faults::guardThatNeverMoves()
     QPushButton *reset = resetButton(window);
     QVERIFY(reset);
 
-    for (int game_ = 1; game_ <= 2; ++game_) {
-        QTRY_COMPARE_WITH_TIMEOUT(lines.exactly("runner"), 2 * game_, 30000);
+    for (int round = 1; round <= 2; ++round) {
+        QTRY_COMPARE_WITH_TIMEOUT(lines.exactly("runner"), 2 * round, 30000);
         if (guardTreeEndsAtOnce)
-            QTRY_COMPARE_WITH_TIMEOUT(lines.count("exit enemy"), 2 * game_ - 1, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(lines.count("exit enemy"), 2 * round - 1, 30000);
         QTest::qWait(100);
-        QCOMPARE(game->gameCounter, game_ - 1);
+        QCOMPARE(game->gameCounter, round - 1);
         reset->click();
-        QTRY_COMPARE_WITH_TIMEOUT(game->gameCounter, game_, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(game->gameCounter, round, 30000);
     }
     QTRY_COMPARE_WITH_TIMEOUT(lines.exactly("runner"), 6, 30000);
     QCOMPARE(guardOf(game)->currentSquare(), guardStart);
