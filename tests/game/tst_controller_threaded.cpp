@@ -231,7 +231,6 @@ void tst_ControllerThreaded::runnerRunsTheTreeUntilStopped()
     Runner firstRunner(&firstController);
     Runner secondRunner(&secondController);
     QCOMPARE(firstRunner.getTarget(), &firstController);
-    QSignalSpy ended(&firstRunner, &QThread::finished);
     firstRunner.start();
     secondRunner.start();
     QTRY_COMPARE(lines.count("runner"), 2);
@@ -245,7 +244,7 @@ void tst_ControllerThreaded::runnerRunsTheTreeUntilStopped()
     QVERIFY(secondRunner.wait(10000));
     tsanAcquire(&firstRunner);
     tsanAcquire(&secondRunner);
-    QTRY_COMPARE(ended.size(), 1);
+    QVERIFY(firstRunner.isFinished());
     QCOMPARE(lines.count("exit enemy"), 2);
     // Started in the same second, the two draw different sequences.
     QCOMPARE(firstPacer->draws.size(), 4);

@@ -53,10 +53,6 @@ void tst_WindowThreaded::closingMidGame()
     MazeDirectory directory(document);
     ChaseLines lines;
     MainWindow window;
-    // Shown, but never painted: painting is not what is tested here, and
-    // Qt's raster engine paints large areas in a thread pool of its own
-    // whose hand-overs the thread sanitizer cannot follow.
-    window.setUpdatesEnabled(false);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.scene()->currentRunners().size(), 2);
