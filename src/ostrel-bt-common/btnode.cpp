@@ -3,6 +3,15 @@
 #include "btcharacter.h"
 #include "btnodetype.h"
 
+namespace {
+
+// How many runBehavior calls are open on this thread. Trees that reference
+// other trees can chain to any depth; the guard turns a run that would
+// exhaust the stack into a failing node.
+thread_local int runDepth __attribute__((tls_model("initial-exec"))) = 0;
+
+} // namespace
+
 btNode::btNode(btNodeType *type, btNode *parent)
     : QObject(parent)
 {
@@ -140,7 +149,15 @@ bool btNode::runBehavior(btCharacter *self)
         BOUGH_DEBUG() << "character requested stopping";
         return false;
     }
-    return run(self);
+    if (runDepth >= maximumRunDepth) {
+        BOUGH_DEBUG() << "behavior tree runs deeper than " << maximumRunDepth << " levels at node \""
+                      << m_name << "\": node fails";
+        return false;
+    }
+    ++runDepth;
+    const bool result = run(self);
+    --runDepth;
+    return result;
 }
 
 bool btNode::run(btCharacter *self)

@@ -46,7 +46,11 @@ public:
     virtual void setType(btNodeType *type);
     virtual btNodeType *type() const;
 
+    // Runs the node for self: fails at once when self has stopped
+    // thinking, or when this thread already runs maximumRunDepth nodes
+    // inside one another (trees referencing trees can chain without end).
     bool runBehavior(btCharacter *self);
+    static constexpr int maximumRunDepth = 10000;
 
 private:
     bool run(btCharacter *self);

@@ -35,7 +35,8 @@ public:
     // No node is read more than this many levels below its tree's root
     // (each decorator counts as a level), and a reference holds at most this
     // many wrapper nodes; elements beyond are left out with a debug line, so
-    // that reading, running and deleting a tree cannot exhaust the stack.
+    // that reading and deleting a tree cannot exhaust the stack. References
+    // chain trees beyond this; btNode::maximumRunDepth bounds their runs.
     static constexpr int maximumDepth = 1000;
 
 private:

@@ -148,6 +148,8 @@ private slots:
     void referenceRings();
     void treeSharedFromAThousandPlaces_data();
     void treeSharedFromAThousandPlaces();
+    void referenceChainsDeeperThanARun_data();
+    void referenceChainsDeeperThanARun();
     void uidsThatAreNoNumbers_data();
     void uidsThatAreNoNumbers();
     void parameterValuesThatDoNotConvert_data();
@@ -465,6 +467,50 @@ void tst_HostileDocuments::treeSharedFromAThousandPlaces()
 
     brain.reset();
     QCOMPARE(recordingNode::alive, alive);
+}
+
+void tst_HostileDocuments::referenceChainsDeeperThanARun_data()
+{
+    QTest::addColumn<int>("trees");
+    QTest::addColumn<bool>("runs");
+
+    // Each tree nests 900 sequences, the innermost referring to the next
+    // tree; the last holds one leaf.
+    const int levels = 900;
+    static_assert(levels < btBrain::maximumDepth, "each tree on its own must be readable");
+    QTest::newRow("5 trees, 4,500 levels: runs") << 5 << true;
+    QTest::newRow("40 trees, 36,000 levels: the guard fails it") << 40 << false;
+}
+
+// Every tree is within the reading limit, yet references chain them deeper
+// than a thread's stack could run: the run fails with one debug line instead
+// of overflowing the stack.
+void tst_HostileDocuments::referenceChainsDeeperThanARun()
+{
+    QFETCH(int, trees);
+    QFETCH(bool, runs);
+
+    const int levels = 900;
+    QString text;
+    for (int uid = 1; uid <= trees; ++uid) {
+        const QString inner = uid < trees
+            ? QStringLiteral("<node nodetype=\"[reference]\"><property name=\"reference\" value=\"%1\"/></node>\n")
+                  .arg(uid + 1)
+            : QStringLiteral("<node nodetype=\"recordingNode\"/>\n");
+        text += QStringLiteral("<tree uid=\"%1\">\n").arg(uid)
+            + QStringLiteral("<node nodetype=\"[sequence]\">").repeated(levels) + inner
+            + QStringLiteral("</node>").repeated(levels) + QStringLiteral("\n</tree>\n");
+    }
+    DebugLines debug;
+    Brain brain = readWithin(document(text), 60);
+    QVERIFY(brain);
+    QCOMPARE(debug.lines, QStringList{});
+    btCharacter character;
+    QCOMPARE(brain->getBehaviorTree(1)->runBehavior(&character), runs);
+
+    const QString guard = QStringLiteral("behavior tree runs deeper than %1 levels at node \"\": node fails")
+                              .arg(btNode::maximumRunDepth);
+    QCOMPARE(debug.lines, runs ? QStringList{} : QStringList{guard});
 }
 
 void tst_HostileDocuments::uidsThatAreNoNumbers_data()
