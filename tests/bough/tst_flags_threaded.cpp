@@ -9,6 +9,31 @@
 #include "btnode.h"
 #include "recordingnode.h"
 
+// Runs a body in a thread of its own. The body's end is handed over through
+// an atomic as well as through QThread: QThread signals the end inside Qt's
+// uninstrumented code, and ThreadSanitizer must see that everything the body
+// did comes before the test deletes what it used.
+class TreeThread
+{
+public:
+    explicit TreeThread(std::function<void()> body)
+        : m_thread(QThread::create([this, body] {
+              body();
+              m_done.store(true, std::memory_order_release);
+          }))
+    {
+        m_thread->start();
+    }
+    // Waits until the thread has ended; a thread that does not end within
+    // a minute means the flag was never seen, and fails the test.
+    bool ended() { return m_thread->wait(QDeadlineTimer(60000)) && m_done.load(std::memory_order_acquire); }
+    bool isRunning() { return m_thread->isRunning(); }
+
+private:
+    std::atomic<bool> m_done{false};
+    std::unique_ptr<QThread> m_thread;
+};
+
 class tst_Flags : public QObject
 {
     Q_OBJECT
@@ -20,9 +45,6 @@ private slots:
 
 private:
     static btNode *sequenceOfLeaves(int leaves);
-    // Waits until the thread has ended; a thread that does not end within
-    // a minute means the flag was never seen, and fails the test.
-    static bool ended(QThread *thread);
 };
 
 void tst_Flags::initTestCase()
@@ -40,25 +62,19 @@ btNode *tst_Flags::sequenceOfLeaves(int leaves)
     return node;
 }
 
-bool tst_Flags::ended(QThread *thread)
-{
-    return thread->wait(QDeadlineTimer(60000));
-}
-
 void tst_Flags::stopThinkingEndsARunningLoop()
 {
     std::unique_ptr<btNode> tree(sequenceOfLeaves(3));
     btCharacter character;
     std::atomic<int> rounds{0};
-    std::unique_ptr<QThread> runner(QThread::create([&] {
+    TreeThread runner([&] {
         while (tree->runBehavior(&character))
             ++rounds;
-    }));
-    runner->start();
+    });
     while (rounds.load() < 10)
         QThread::yieldCurrentThread();
     character.stopThinking();
-    QVERIFY(ended(runner.get()));
+    QVERIFY(runner.ended());
     QCOMPARE(character.continueThinking(), false);
 }
 
@@ -67,21 +83,20 @@ void tst_Flags::stopFlagCutsARunningLoopShort()
     std::unique_ptr<btNode> tree(sequenceOfLeaves(3));
     btCharacter character;
     std::atomic<int> rounds{0};
-    std::unique_ptr<QThread> runner(QThread::create([&] {
+    TreeThread runner([&] {
         while (tree->runBehavior(&character))
             ++rounds;
-    }));
-    runner->start();
+    });
     while (rounds.load() < 10)
         QThread::yieldCurrentThread();
     // A flag raised while the last child runs is only cleared, so it is
     // raised until a run sees it before a child.
     QDeadlineTimer deadline(60000);
-    while (runner->isRunning() && !deadline.hasExpired()) {
+    while (runner.isRunning() && !deadline.hasExpired()) {
         tree->type()->setStopFlag(true);
         QThread::yieldCurrentThread();
     }
-    QVERIFY(ended(runner.get()));
+    QVERIFY(runner.ended());
     QVERIFY(character.continueThinking());
 }
 
@@ -93,28 +108,26 @@ void tst_Flags::oneTreeRunByTwoCharacters()
     std::atomic<int> firstRounds{0};
     std::atomic<int> secondRounds{0};
     std::atomic<bool> secondDone{false};
-    std::unique_ptr<QThread> firstRunner(QThread::create([&] {
+    TreeThread firstRunner([&] {
         while (tree->runBehavior(&first))
             ++firstRounds;
-    }));
-    std::unique_ptr<QThread> secondRunner(QThread::create([&] {
+    });
+    TreeThread secondRunner([&] {
         while (!secondDone.load() && tree->runBehavior(&second))
             ++secondRounds;
-    }));
-    firstRunner->start();
-    secondRunner->start();
+    });
     while (firstRounds.load() < 10 || secondRounds.load() < 10)
         QThread::yieldCurrentThread();
 
     // Stopping one character leaves the other one running.
     first.stopThinking();
-    QVERIFY(ended(firstRunner.get()));
+    QVERIFY(firstRunner.ended());
     const int before = secondRounds.load();
     while (secondRounds.load() < before + 10)
         QThread::yieldCurrentThread();
-    QVERIFY(secondRunner->isRunning());
+    QVERIFY(secondRunner.isRunning());
     secondDone = true;
-    QVERIFY(ended(secondRunner.get()));
+    QVERIFY(secondRunner.ended());
     // Every counted round ran the shared first leaf; the first character's
     // last, cut short round may have run it too.
     const int runs = recordingNode::of(tree->child(0))->runs.load();
