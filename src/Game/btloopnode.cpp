@@ -24,14 +24,15 @@ bool btLoopNode::run(btCharacter *self)
     int repeat = repeatProperty.isValid() ? repeatProperty.toInt() : -1;
     CHASE_DEBUG() << "repeat: " << repeat;
     while (!stopFlag() && self->continueThinking() && repeat != 0) {
-        int ran = 0;
-        for (int i = 0; i < node->childCount(); ++i, ++ran) {
+        bool ranAChild = false;
+        for (int i = 0; i < node->childCount(); ++i) {
             CHASE_DEBUG() << "loop: " << controller->name();
             node->child(i)->runBehavior(self);
+            ranAChild = true;
         }
         if (repeat > 0)
             --repeat;
-        else if (ran == 0)
+        else if (!ranAChild)
             QThread::msleep(1);
     }
     setStopFlag(false);

@@ -142,7 +142,7 @@ void tst_Conditions::watcherSucceedsAfterMoveEvent()
     prepare(condition, true, figure, node.data());
     ChaseLines lines;
 
-    TreeRun run([&] { return node->runBehavior(&controller); });
+    TreeRun run([&] { return node->runBehavior(&controller); }, [&] { controller.stopThinking(); });
     // A condition that holds from the start is seen only at a move event.
     TreeRun::deliverEvents(200);
     QVERIFY(!run.done());
@@ -188,7 +188,7 @@ void tst_Conditions::watcherStopsWhileWaiting()
     QScopedPointer<btNode> node(makeNode(key));
     prepare(condition, false, figure, node.data());
 
-    TreeRun run([&] { return node->runBehavior(&controller); });
+    TreeRun run([&] { return node->runBehavior(&controller); }, [&] { controller.stopThinking(); });
     // Move events whose test fails keep the watcher waiting.
     for (int i = 0; i < 5; ++i) {
         figure->goUp();
@@ -232,7 +232,7 @@ void tst_Conditions::watcherWithStopFlagRaisedFailsAtOnce()
     prepare(condition, true, figure, node.data());
     node->type()->setStopFlag(true);
 
-    TreeRun run([&] { return node->runBehavior(&controller); });
+    TreeRun run([&] { return node->runBehavior(&controller); }, [&] { controller.stopThinking(); });
     QVERIFY(run.finish(5000));
     QCOMPARE(run.result(), false);
     QCOMPARE(node->type()->stopFlag(), flagAfter);
@@ -241,7 +241,7 @@ void tst_Conditions::watcherWithStopFlagRaisedFailsAtOnce()
 
     // A flag left raised fails every later run at once, too.
     if (flagAfter) {
-        TreeRun again([&] { return node->runBehavior(&controller); });
+        TreeRun again([&] { return node->runBehavior(&controller); }, [&] { controller.stopThinking(); });
         QVERIFY(again.finish(5000));
         QCOMPARE(again.result(), false);
     }
@@ -255,12 +255,12 @@ void tst_Conditions::goalCellIsCollectedOnce()
     QScopedPointer<btNode> node(makeNode("btGoalNode"));
     prepare(OnGoal, true, figure, node.data());
 
-    TreeRun first([&] { return node->runBehavior(&controller); });
+    TreeRun first([&] { return node->runBehavior(&controller); }, [&] { controller.stopThinking(); });
     QVERIFY(makeMoveEvents(first, figure));
     QCOMPARE(first.result(), true);
     QCOMPARE(walls->board[4][3]->goal(), false);
 
-    TreeRun second([&] { return node->runBehavior(&controller); });
+    TreeRun second([&] { return node->runBehavior(&controller); }, [&] { controller.stopThinking(); });
     QVERIFY(!makeMoveEvents(second, figure, 10));
     node->type()->setStopFlag(true);
     QVERIFY(second.finish(5000));
@@ -276,7 +276,7 @@ void tst_Conditions::keepCheckingRunsChildOncePerWake()
     btNode *child = makeScriptedNode("check", node.data(), false);
     ChaseLines lines;
 
-    TreeRun run([&] { return node->runBehavior(&controller); });
+    TreeRun run([&] { return node->runBehavior(&controller); }, [&] { controller.stopThinking(); });
     QVERIFY(!makeMoveEvents(run, figure, 10));
     node->type()->setStopFlag(true);
     QVERIFY(run.finish(5000));

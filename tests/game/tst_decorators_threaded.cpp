@@ -110,7 +110,7 @@ void tst_Decorators::loopPasses()
     }
     ChaseLines lines;
 
-    TreeRun run([&] { return node->runBehavior(controller.data()); });
+    TreeRun run([&] { return node->runBehavior(controller.data()); }, [&] { controller->stopThinking(); });
     QVERIFY(run.finish());
     QCOMPARE(run.result(), false);
     QCOMPARE(order, ran);
@@ -147,7 +147,7 @@ void tst_Decorators::loopRunsUntilStopped()
         scripted << scriptedNode::of(makeScriptedNode(QString::number(i), node.data(), false));
     ChaseLines lines;
 
-    TreeRun run([&] { return node->runBehavior(controller.data()); });
+    TreeRun run([&] { return node->runBehavior(controller.data()); }, [&] { controller->stopThinking(); });
     if (children > 0)
         QTRY_VERIFY(scripted.last()->runs >= 3);
     else

@@ -50,7 +50,8 @@ void ChaseLines::handler(QtMsgType type, const QMessageLogContext &context, cons
         self->m_previous(type, context, message);
 }
 
-TreeRun::TreeRun(std::function<bool()> body)
+TreeRun::TreeRun(std::function<bool()> body, std::function<void()> stop)
+    : m_stop(std::move(stop))
 {
     m_thread = QThread::create([this, body] {
         m_result.store(body());
@@ -61,6 +62,8 @@ TreeRun::TreeRun(std::function<bool()> body)
 
 TreeRun::~TreeRun()
 {
+    if (!m_done.load() && m_stop)
+        m_stop();
     finish(60000);
     m_thread->wait();
     delete m_thread;

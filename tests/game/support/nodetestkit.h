@@ -41,7 +41,9 @@ private:
 class TreeRun
 {
 public:
-    explicit TreeRun(std::function<bool()> body);
+    // stop, when given, is called by the destructor if the body is still
+    // running (a test that failed half-way), so that the thread can end.
+    explicit TreeRun(std::function<bool()> body, std::function<void()> stop = {});
     // Waits (delivering events) until the body has returned.
     ~TreeRun();
     TreeRun(const TreeRun &) = delete;
@@ -58,6 +60,7 @@ public:
 private:
     std::atomic<bool> m_done{false};
     std::atomic<bool> m_result{false};
+    std::function<void()> m_stop;
     QThread *m_thread = nullptr;
 };
 
