@@ -116,6 +116,7 @@ QByteArray document(const QString &player, const QString &guard)
       <property name="distance" datatype="int"/>
     </nodetype>
     <nodetype classname="isCollided" name="collided" category="condition"/>
+    <nodetype classname="btParallelNode" name="parallel" category="composite"/>
   </nodetypes>
   <behaviortrees>
     <behaviortree uid="10" name="player">%1</behaviortree>
@@ -143,6 +144,12 @@ const QString absoluteMoves = R"(<node nodetype="[selector]" name="next move">
       <node nodetype="goRightNode"/><node nodetype="goDownNode"/></node>)";
 const QString watchCollisions = R"(<node nodetype="btLoopNode" name="watch">
       <node nodetype="isCollided"/></node>)";
+// A watcher beside the moves, each in a worker thread of the parallel node.
+const QString watchWhileMoving = R"(<node nodetype="btParallelNode" name="watch and move">
+      <decorator nodetype="btLoopNode"/>
+      <node nodetype="isCollided"/>
+      <node nodetype="[selector]"><node nodetype="relativeForward"/><node nodetype="relativeLeft"/>
+      <node nodetype="relativeRight"/><node nodetype="relativeBack"/></node></node>)";
 const QString loopOverCondition = R"(<node nodetype="btLoopNode" name="look">
       <node nodetype="isClose"><property name="distance" value="0"/></node></node>)";
 const QString emptyLoop = R"(<node nodetype="btLoopNode" name="idle"/>)";
@@ -297,6 +304,7 @@ void tst_Faults::closeWhileEveryTreeIsBlocked_data()
     QTest::newRow("absolute moves, 30 s limit") << absoluteMoves << absoluteMoves;
     QTest::newRow("watchers") << watchCollisions << watchCollisions;
     QTest::newRow("a move and a watcher") << relativeMoves << watchCollisions;
+    QTest::newRow("parallel workers") << watchWhileMoving << watchWhileMoving;
 }
 
 void tst_Faults::closeWhileEveryTreeIsBlocked()
@@ -318,6 +326,7 @@ void tst_Faults::closeWhileEveryTreeIsBlocked()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     QTRY_COMPARE_WITH_TIMEOUT(lines.exactly("runner"), 2, 30000);
+    // A figure whose tree only watches never starts a step.
     const bool watching[] = {player == watchCollisions, guard == watchCollisions};
     for (int i = 0; i < 2; ++i) {
         if (!watching[i])
