@@ -50,7 +50,7 @@ public:
     // thinking, or when this thread already runs maximumRunDepth nodes
     // inside one another (trees referencing trees can chain without end).
     bool runBehavior(btCharacter *self);
-    static constexpr int maximumRunDepth = 10000;
+    static constexpr int maximumRunDepth = 4000;
 
 private:
     bool run(btCharacter *self);

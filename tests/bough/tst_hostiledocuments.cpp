@@ -478,7 +478,7 @@ void tst_HostileDocuments::referenceChainsDeeperThanARun_data()
     // tree; the last holds one leaf.
     const int levels = 900;
     static_assert(levels < btBrain::maximumDepth, "each tree on its own must be readable");
-    QTest::newRow("5 trees, 4,500 levels: runs") << 5 << true;
+    QTest::newRow("4 trees, 3,600 levels: runs") << 4 << true;
     QTest::newRow("40 trees, 36,000 levels: the guard fails it") << 40 << false;
 }
 
