@@ -7,11 +7,13 @@
 #include <QPen>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 #include "btfactory.h"
 #include "btnode.h"
 #include "enemy.h"
 #include "game.h"
+#include "mazescene.h"
 #include "guard.h"
 #include "nodetestkit.h"
 #include "player.h"
@@ -70,33 +72,24 @@ private:
     // Makes the row's condition hold (holds true) or not for figure and node.
     void prepare(Condition condition, bool holds, Agent *figure, btNode *node);
 
-    QTemporaryDir dir;
-    QString previousDir;
+    std::unique_ptr<WalledScene> maze;
     Game *walls = nullptr;
 };
 
 void tst_Conditions::initTestCase()
 {
-    previousDir = QDir::currentPath();
-    QVERIFY(dir.isValid());
-    QDir::setCurrent(dir.path());
-    walls = new Game(nullptr);
-    for (int x = 0; x < 15; ++x)
-        for (int y = 0; y < 15; ++y)
-            walls->board[x][y]->setBlocks(true);
+    maze = std::make_unique<WalledScene>();
+    walls = maze->game;
 }
 
 void tst_Conditions::init()
 {
-    for (int x = 0; x < 15; ++x)
-        for (int y = 0; y < 15; ++y)
-            walls->board[x][y]->setGoal(false);
+    maze->clearGoals();
 }
 
 void tst_Conditions::cleanupTestCase()
 {
-    delete walls;
-    QDir::setCurrent(previousDir);
+    maze.reset();
 }
 
 void tst_Conditions::prepare(Condition condition, bool holds, Agent *figure, btNode *node)

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 #include <atomic>
 
 #include "btfactory.h"
@@ -12,6 +13,7 @@
 #include "btnodetype.h"
 #include "enemy.h"
 #include "game.h"
+#include "mazescene.h"
 #include "player.h"
 
 namespace {
@@ -80,26 +82,19 @@ private slots:
     void watcherBesideAMove();
 
 private:
-    QTemporaryDir dir;
-    QString previousDir;
+    std::unique_ptr<WalledScene> maze;
     Game *walls = nullptr;
 };
 
 void tst_ParallelWatcher::initTestCase()
 {
-    previousDir = QDir::currentPath();
-    QVERIFY(dir.isValid());
-    QDir::setCurrent(dir.path());
-    walls = new Game(nullptr);
-    for (int x = 0; x < 15; ++x)
-        for (int y = 0; y < 15; ++y)
-            walls->board[x][y]->setBlocks(true);
+    maze = std::make_unique<WalledScene>();
+    walls = maze->game;
 }
 
 void tst_ParallelWatcher::cleanupTestCase()
 {
-    delete walls;
-    QDir::setCurrent(previousDir);
+    maze.reset();
 }
 
 void tst_ParallelWatcher::watcherBesideAMove_data()

@@ -6,12 +6,14 @@
 #include <QPen>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 #include "agent.h"
 #include "btfactory.h"
 #include "btnode.h"
 #include "enemy.h"
 #include "game.h"
+#include "mazescene.h"
 #include "guard.h"
 #include "interceptsquare.h"
 #include "nodetestkit.h"
@@ -48,34 +50,25 @@ private slots:
     void acceptedMoveOnTheMaze();
 
 private:
-    QTemporaryDir dir;
-    QString previousDir;
+    std::unique_ptr<WalledScene> maze;
     Game *walls = nullptr;
 };
 
 void tst_Pursuit::initTestCase()
 {
     // No behaviour-tree document here: the scene builds its board only.
-    previousDir = QDir::currentPath();
-    QVERIFY(dir.isValid());
-    QDir::setCurrent(dir.path());
-    walls = new Game(nullptr);
-    for (int x = 0; x < 15; ++x)
-        for (int y = 0; y < 15; ++y)
-            walls->board[x][y]->setBlocks(true);
+    maze = std::make_unique<WalledScene>();
+    walls = maze->game;
 }
 
 void tst_Pursuit::init()
 {
-    for (int x = 0; x < 15; ++x)
-        for (int y = 0; y < 15; ++y)
-            walls->board[x][y]->setGoal(false);
+    maze->clearGoals();
 }
 
 void tst_Pursuit::cleanupTestCase()
 {
-    delete walls;
-    QDir::setCurrent(previousDir);
+    maze.reset();
 }
 
 void tst_Pursuit::moveAsked_data()

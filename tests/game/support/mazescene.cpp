@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "game.h"
+#include "gameitem.h"
 #include "guard.h"
 #include "player.h"
 
@@ -56,6 +57,20 @@ Player *MazeScene::addPlayer(QPoint cell)
 Guard *MazeScene::addGuard(QPoint cell)
 {
     return new Guard(game, cell);
+}
+
+WalledScene::WalledScene()
+{
+    for (int x = 0; x < 15; ++x)
+        for (int y = 0; y < 15; ++y)
+            game->board[x][y]->setBlocks(true);
+}
+
+void WalledScene::clearGoals()
+{
+    for (int x = 0; x < 15; ++x)
+        for (int y = 0; y < 15; ++y)
+            game->board[x][y]->setGoal(false);
 }
 
 QByteArray mazeDocument(const QMap<int, QString> &trees)

@@ -2,7 +2,7 @@
 //
 // MazeDirectory makes a temporary working directory the current one while
 // it lives, optionally holding a "test.osbt.xml"; MazeScene builds a Game
-// in one. mazeDocument() writes a behaviour-tree document that declares the
+// in one, WalledScene one whose cells are all walls. mazeDocument() writes a behaviour-tree document that declares the
 // movement node types, the loop and the composites, with the given trees.
 #ifndef MAZESCENE_H
 #define MAZESCENE_H
@@ -48,6 +48,16 @@ public:
 
     MazeDirectory directory;
     Game *game = nullptr;
+};
+
+// A scene without a document whose every cell is a wall, for node tests that
+// open exactly the cells they need.
+class WalledScene : public MazeScene
+{
+public:
+    WalledScene();
+    // Clears every cell's goal flag.
+    void clearGoals();
 };
 
 // Tree bodies by uid; each body is the XML of the tree's top-level nodes.
