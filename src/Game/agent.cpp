@@ -5,20 +5,10 @@
 #include <QMutexLocker>
 #include <QTimeLine>
 
+#include "board.h"
 #include "enemy.h"
 #include "game.h"
 #include "tsanannotations.h"
-
-namespace {
-
-constexpr int lastIndex = 14;
-
-int clamped(int value)
-{
-    return qBound(0, value, lastIndex);
-}
-
-} // namespace
 
 Agent::Agent()
 {
@@ -109,13 +99,13 @@ void Agent::setSquare(int x, int y)
 {
     QMutexLocker locker(&squareLock);
     tsanAcquire(&squareLock);
-    x = clamped(x);
-    y = clamped(y);
+    x = Board::clamped(x);
+    y = Board::clamped(y);
     emit enteredNewCell(x, y);
     if (game && game->board[square.x()][square.y()])
         game->board[square.x()][square.y()]->occupant = nullptr;
     square = QPoint(x, y);
-    setPos(x * 20 + 10, y * 20 + 10);
+    setPos(Board::centreOf(square));
     if (game && game->board[x][y])
         game->board[x][y]->occupant = this;
     tsanRelease(&squareLock);

@@ -6,6 +6,7 @@
 #include <QTextStream>
 #include <QTimeLine>
 
+#include "board.h"
 #include "btbrain.h"
 #include "chaselog.h"
 #include "colorgen.h"
@@ -23,30 +24,8 @@
 
 namespace {
 
-// The maze, row by row: locations[y][x] is the cell in column x, row y.
-// 0 floor, 1 wall, 2 goal.
-constexpr int locations[15][15] = {
-    {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0},
-    {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0},
-    {0, 1, 0, 1, 2, 1, 1, 1, 1, 1, 2, 1, 0, 1, 0},
-    {0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0},
-    {0, 1, 0, 1, 0, 1, 1, 0, 1, 1, 0, 1, 0, 1, 0},
-    {0, 1, 0, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 1, 0},
-    {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0},
-    {0, 1, 0, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 1, 0},
-    {0, 1, 0, 1, 0, 1, 1, 0, 1, 1, 0, 1, 0, 1, 0},
-    {0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0},
-    {0, 1, 0, 1, 2, 1, 1, 1, 1, 1, 2, 1, 0, 1, 0},
-    {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0},
-    {0, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0},
-    {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2},
-};
-
-enum CellKind { Floor = 0, Wall = 1, Goal = 2 };
-
-const QPoint playerStart(8, 12);
-const QPoint guardStart(6, 6);
+using Board::guardStart;
+using Board::playerStart;
 constexpr int playerTree = 10;
 constexpr int guardTrees[] = {7, 7, 9};
 constexpr int maximumGuards = int(sizeof(guardTrees) / sizeof(guardTrees[0]));
@@ -66,24 +45,24 @@ Game::Game(MainWindow *ui)
 {
     ThreadRandom::seed(ThreadRandom::secondsSinceEpoch());
 
-    for (int y = 0; y < 15; ++y) {
-        for (int x = 0; x < 15; ++x) {
+    for (int y = 0; y < Board::size; ++y) {
+        for (int x = 0; x < Board::size; ++x) {
             GameItem *cell = new GameItem(x, y, this);
             board[x][y] = cell;
-            switch (locations[y][x]) {
-            case Wall:
+            switch (Board::kindAt(x, y)) {
+            case Board::Wall:
                 cell->setBlocks(true);
                 cell->setGoal(false);
                 cell->setBrush(QBrush(Qt::red, Qt::SolidPattern));
                 break;
-            case Floor:
+            case Board::Floor:
                 cell->setBlocks(false);
                 cell->setGoal(false);
                 cell->setPolygon(smallDiamond());
                 cell->setBrush(QBrush(Qt::white, Qt::SolidPattern));
                 cell->setPen(QPen(Qt::transparent));
                 break;
-            case Goal:
+            case Board::Goal:
                 cell->setBlocks(false);
                 cell->setGoal(true);
                 cell->setPolygon(smallDiamond());
@@ -260,8 +239,8 @@ void Game::resetGame()
             return;
     }
 
-    for (int x = 0; x < 15; ++x) {
-        for (int y = 0; y < 15; ++y) {
+    for (int x = 0; x < Board::size; ++x) {
+        for (int y = 0; y < Board::size; ++y) {
             GameItem *cell = board[x][y];
             if (!cell->isVisible()) {
                 cell->setGoal(true);

@@ -5,24 +5,17 @@
 #include <QThread>
 #include <QTimeLine>
 
+#include "board.h"
 #include "chaselog.h"
 #include "game.h"
 #include "tsanannotations.h"
 
 namespace {
 
-constexpr int cellSize = 20;
-constexpr int lastIndex = 14;
-
 QPolygonF diamond(qreal halfDiagonal)
 {
     return QPolygonF({QPointF(-halfDiagonal, 0), QPointF(0, halfDiagonal), QPointF(halfDiagonal, 0),
                       QPointF(0, -halfDiagonal), QPointF(-halfDiagonal, 0)});
-}
-
-QPointF centreOf(QPoint cell)
-{
-    return QPointF(cell.x() * cellSize + cellSize / 2, cell.y() * cellSize + cellSize / 2);
 }
 
 QPoint neighbour(QPoint cell, GameItem::Direction dir)
@@ -81,7 +74,7 @@ void GameItem::setSquare(int x, int y)
     QMutexLocker locker(&squareLock);
     tsanAcquire(&squareLock);
     square = QPoint(x, y);
-    setPos(centreOf(square));
+    setPos(Board::centreOf(square));
     tsanRelease(&squareLock);
 }
 
@@ -100,11 +93,11 @@ bool GameItem::move(Direction dir)
     case Up:
         return at.y() > 0 && !game->board[at.x()][at.y() - 1]->blocks();
     case Down:
-        return at.y() < lastIndex && !game->board[at.x()][at.y() + 1]->blocks();
+        return at.y() < Board::lastIndex && !game->board[at.x()][at.y() + 1]->blocks();
     case Left:
         return at.x() > 0 && !game->board[at.x() - 1][at.y()]->blocks();
     case Right:
-        return at.x() < lastIndex && !game->board[at.x() + 1][at.y()]->blocks();
+        return at.x() < Board::lastIndex && !game->board[at.x() + 1][at.y()]->blocks();
     case None:
         break;
     }
@@ -239,9 +232,9 @@ void GameItem::setAnimationStep(QPoint from, QPoint to, Direction dir)
     Q_UNUSED(to);
     setDirection(dir);
     animation->clear();
-    animation->setPosAt(0.0, centreOf(from));
+    animation->setPosAt(0.0, Board::centreOf(from));
     if (dir != None)
-        animation->setPosAt(1.0, centreOf(neighbour(from, dir)));
+        animation->setPosAt(1.0, Board::centreOf(neighbour(from, dir)));
     if (timer->state() != QTimeLine::Running)
         timer->start();
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "board.h"
 #include "chaselog.h"
 #include "scenario.h"
 #include "scenarioset.h"
@@ -53,8 +54,8 @@ QString header()
 QString row(Scenario *scenario, ScenarioSet *set)
 {
     QStringList counts;
-    for (int x = 0; x < 15; ++x)
-        for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < Board::size; ++x)
+        for (int y = 0; y < Board::size; ++y)
             counts << QString::number(scenario->board[x][y]);
 
     QStringList fields;

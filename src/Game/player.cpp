@@ -1,5 +1,6 @@
 #include "player.h"
 
+#include "board.h"
 #include "chaselog.h"
 #include "game.h"
 
@@ -14,8 +15,8 @@ Player::Player(Game *game, QPoint pos)
 
 void Player::setSquare(int x, int y)
 {
-    x = qBound(0, x, 14);
-    y = qBound(0, y, 14);
+    x = Board::clamped(x);
+    y = Board::clamped(y);
     CHASE_DEBUG() << "entered a cell";
     if (collided) {
         ++counter;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "board.h"
+
 Scenario::Scenario()
     : board{}
 {
@@ -26,8 +28,8 @@ float Scenario::calculateSpatialDiversity()
     // The running sum is single precision and is rounded after every cell,
     // while each term is double: the game log's figures depend on it.
     float sum = 0.0f;
-    for (int x = 0; x < 15; ++x) {
-        for (int y = 0; y < 15; ++y) {
+    for (int x = 0; x < Board::size; ++x) {
+        for (int y = 0; y < Board::size; ++y) {
             if (board[x][y] > 0) {
                 const double p = double(board[x][y]) / v_n;
                 sum = float(double(sum) + p * std::log(p));

@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+#include "board.h"
+
 class Scenario : public QObject
 {
     Q_OBJECT
@@ -26,10 +28,10 @@ public:
     float calculateChallengeLevel();
 
     // Visit counts indexed board[x][y], x the column and y the row.
-    int board[15][15];
+    int board[Board::size][Board::size];
 
 public slots:
-    // x and y must lie in 0..14; the guard clamps them before it emits.
+    // x and y must lie on the board; the guard clamps them before it emits.
     void visit(int x, int y);
     void killed();
 

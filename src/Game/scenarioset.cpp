@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "board.h"
 #include "chaselog.h"
 
 namespace {
@@ -78,8 +79,8 @@ bool ScenarioSet::save(QString fileName)
         << QString::number(double(we), 'g', 9) << '\n';
     for (Scenario *scenario : std::as_const(scenarios)) {
         QStringList counts;
-        for (int x = 0; x < 15; ++x)
-            for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < Board::size; ++x)
+            for (int y = 0; y < Board::size; ++y)
                 counts << QString::number(scenario->board[x][y]);
         out << counts.join(':') << '\n';
     }
@@ -114,7 +115,7 @@ bool ScenarioSet::load(QString fileName)
     QList<QList<int>> records;
     for (int line = 1; line < lines.size(); ++line) {
         const QStringList countTexts = lines.at(line).split(':');
-        if (countTexts.size() != 225)
+        if (countTexts.size() != Board::cellCount)
             return false;
         QList<int> counts;
         qint64 total = 0;
@@ -139,9 +140,9 @@ bool ScenarioSet::load(QString fileName)
     for (const QList<int> &counts : std::as_const(records)) {
         auto *scenario = new Scenario;
         scenario->setParent(this);
-        for (int x = 0; x < 15; ++x)
-            for (int y = 0; y < 15; ++y)
-                for (int i = counts.at(x * 15 + y); i > 0; --i)
+        for (int x = 0; x < Board::size; ++x)
+            for (int y = 0; y < Board::size; ++y)
+                for (int i = counts.at(x * Board::size + y); i > 0; --i)
                     scenario->visit(x, y);
         scenarios.append(scenario);
     }

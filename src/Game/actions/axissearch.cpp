@@ -13,7 +13,7 @@ int coordinateOn(Axis axis, QPoint square)
 Nearest nearestAlong(Axis axis, QPoint reference, const QList<QPoint> &candidates)
 {
     Nearest nearest;
-    int bestDistance = 15;
+    int bestDistance = Board::size;
     const int from = coordinateOn(axis, reference);
     for (int i = 0; i < candidates.size(); ++i) {
         const int coordinate = coordinateOn(axis, candidates.at(i));

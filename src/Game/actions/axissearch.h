@@ -6,15 +6,17 @@
 #include <QList>
 #include <QPoint>
 
+#include "board.h"
+
 class Agent;
 
 enum class Axis { Row, Column };
 
 struct Nearest
 {
-    // The chosen candidate's coordinate on the axis; 15, one past the
-    // board, when there was no candidate.
-    int coordinate = 15;
+    // The chosen candidate's coordinate on the axis; one past the board
+    // when there was no candidate.
+    int coordinate = Board::size;
     // The chosen candidate's index in the list, -1 when there was none.
     int index = -1;
 };

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include "board.h"
+
 namespace {
 constexpr int lookAhead = 7;
 }
@@ -13,13 +15,13 @@ QPoint interceptSquare(QPoint square, GameItem::Direction direction)
         square.setY(qMax(square.y() - lookAhead, 0));
         break;
     case GameItem::Down:
-        square.setY(qMin(square.y() + lookAhead, 14));
+        square.setY(qMin(square.y() + lookAhead, Board::lastIndex));
         break;
     case GameItem::Left:
         square.setX(qMax(square.x() - lookAhead, 0));
         break;
     case GameItem::Right:
-        square.setX(qMin(square.x() + lookAhead, 14));
+        square.setX(qMin(square.x() + lookAhead, Board::lastIndex));
         break;
     case GameItem::None:
         break;
