@@ -1,0 +1,56 @@
+// What one ended game leaves for the run's results: one row of
+// results.csv, one record for the summary and the progress line.
+#ifndef GAMERESULT_H
+#define GAMERESULT_H
+
+#include <QString>
+#include <QtGlobal>
+
+struct GameResult
+{
+    enum class Outcome {
+        // The guard caught the player figure.
+        Caught,
+        // The player figure collected every goal.
+        Won,
+        // The guard entered the cell limit's number of cells first.
+        Limit,
+        // Stopped from outside: the Reset button, or the end of the run.
+        Reset,
+    };
+
+    // The game's number in the run, from 1.
+    int game = 0;
+    Outcome outcome = Outcome::Reset;
+    // Cells entered during the game.
+    int guardSteps = 0;
+    int playerSteps = 0;
+    // Goal cells collected.
+    int goals = 0;
+    qint64 durationMs = 0;
+    // The scenario set's figures when the game ended.
+    float interest = 0.0f;
+    float challenge = 0.0f;
+    float behaviorDiversity = 0.0f;
+    float spatialDiversity = 0.0f;
+    // The seed the game's draws derive from.
+    quint32 seed = 0;
+
+    // "caught", "won", "limit" or "reset".
+    static QString outcomeName(Outcome outcome)
+    {
+        switch (outcome) {
+        case Outcome::Caught:
+            return QStringLiteral("caught");
+        case Outcome::Won:
+            return QStringLiteral("won");
+        case Outcome::Limit:
+            return QStringLiteral("limit");
+        case Outcome::Reset:
+            break;
+        }
+        return QStringLiteral("reset");
+    }
+};
+
+#endif
