@@ -145,30 +145,36 @@ void tst_ControllerThreaded::neverWaitsForever_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<GameItem::Direction>("heading");
-    QTest::newRow("forward without a heading") << "forward" << GameItem::None;
-    QTest::newRow("back without a heading") << "back" << GameItem::None;
-    QTest::newRow("left without a heading") << "relativeLeft" << GameItem::None;
-    QTest::newRow("right without a heading") << "relativeRight" << GameItem::None;
-    QTest::newRow("stop while standing still") << "stopMove" << GameItem::Up;
+    // Whether a step is running when the request arrives.
+    QTest::addColumn<bool>("stepping");
+    QTest::newRow("forward without a heading") << "forward" << GameItem::None << false;
+    QTest::newRow("back without a heading") << "back" << GameItem::None << false;
+    QTest::newRow("left without a heading") << "relativeLeft" << GameItem::None << false;
+    QTest::newRow("right without a heading") << "relativeRight" << GameItem::None << false;
+    QTest::newRow("stop while standing still") << "stopMove" << GameItem::Up << false;
+    // A new game sets the heading to None while an old step may still run:
+    // that step ends without moving, at no junction.
+    QTest::newRow("stop during a step without a heading") << "stopMove" << GameItem::None << true;
+    QTest::newRow("forward during a step without a heading") << "forward" << GameItem::None << true;
 }
 
 void tst_ControllerThreaded::neverWaitsForever()
 {
     QFETCH(QString, action);
     QFETCH(GameItem::Direction, heading);
+    QFETCH(bool, stepping);
     MazeScene maze;
     Guard *figure = maze.addGuard(QPoint(2, 12));
+    if (stepping)
+        QVERIFY(figure->goRight());
     figure->setDirection(heading);
     Enemy controller(figure, nullptr);
     const Action act = actionNamed(action);
-    TreeRun run([&] { return (controller.*act)(); });
-    const bool returned = run.finish();
-    if (!returned)
-        controller.wakeWaiters();
-    QVERIFY(returned);
+    TreeRun run([&] { return (controller.*act)(); }, [&] { controller.wakeWaiters(); });
+    QVERIFY(run.finish(5000));
     QVERIFY(!run.result());
+    QTRY_VERIFY(standsStill(figure));
     QCOMPARE(figure->square, QPoint(2, 12));
-    QVERIFY(standsStill(figure));
 }
 
 void tst_ControllerThreaded::stopMoveIsAnsweredByTheNextJunction()
