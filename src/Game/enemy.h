@@ -122,4 +122,17 @@ private:
     std::atomic<int> eventLimit{30000};
 };
 
+// The controller a game node type runs for: every tree of the game runs for
+// an Enemy.
+inline Enemy *controllerOf(btCharacter *self)
+{
+    return static_cast<Enemy *>(self);
+}
+
+// The figure that controller steers.
+inline Agent *figureOf(btCharacter *self)
+{
+    return controllerOf(self)->target;
+}
+
 #endif
