@@ -17,6 +17,7 @@
 #include "guard.h"
 #include "nodetestkit.h"
 #include "player.h"
+#include "tsanannotations.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ private slots:
     void watchersNestUnderKeepChecking_data();
     void watchersNestUnderKeepChecking();
     void noMoveEventIsLostWhileTheChildRuns();
+    void watcherTestsAtItsLimit();
 
     void isCloseResult_data();
     void isCloseResult();
@@ -278,8 +280,9 @@ void tst_Conditions::keepCheckingRunsChildOncePerWake()
     QVERIFY(run.finish(5000));
     QCOMPARE(run.result(), false);
 
-    // A wake that falls while the child runs is lost, so there may be fewer
-    // checks than events, but never a check without a wake.
+    // Events that fall while the child runs are seen together at the next
+    // wait, so there may be fewer checks than events, but never a check
+    // without one.
     const int runs = scriptedNode::of(child)->runs;
     QVERIFY(runs >= 1);
     QVERIFY(runs <= 10);
@@ -351,8 +354,11 @@ void tst_Conditions::noMoveEventIsLostWhileTheChildRuns()
     btNode *child = makeScriptedNode("check", node.data(), false);
     scriptedNode *check = scriptedNode::of(child);
     check->onRun = [figure, check](btCharacter *) {
-        if (check->runs == 1)
+        if (check->runs == 1) {
+            // Qt hands the call over out of the thread sanitizer's sight.
+            const TsanQueuedPost posting;
             QMetaObject::invokeMethod(figure, [figure] { figure->goUp(); }, Qt::BlockingQueuedConnection);
+        }
         check->result = check->runs > 1;
     };
 
@@ -362,6 +368,20 @@ void tst_Conditions::noMoveEventIsLostWhileTheChildRuns()
     QVERIFY(run.finish(5000));
     QVERIFY(run.result());
     QCOMPARE(check->runs.load(), 2);
+    delete figure;
+}
+
+void tst_Conditions::watcherTestsAtItsLimit()
+{
+    // No move event comes: at the end of its limit the watcher tests anyway.
+    auto *figure = new Guard(walls, QPoint(1, 1));
+    figure->collided = true;
+    Enemy controller(figure, nullptr);
+    controller.setTimeLimits(30000, 300);
+    QScopedPointer<btNode> node(makeNode("isCollided"));
+    TreeRun run([&] { return node->runBehavior(&controller); }, [&] { controller.stopThinking(); });
+    QVERIFY(run.finish(5000));
+    QVERIFY(run.result());
     delete figure;
 }
 
