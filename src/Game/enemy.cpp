@@ -60,6 +60,7 @@ bool Enemy::act(void (Enemy::*request)(), int timeLimit, bool traced)
         AnnotatedLocker locker(&mutex);
         ticket = answerCount;
     }
+    blockingCalls.fetch_add(1, std::memory_order_relaxed);
     {
         const TsanQueuedPost posting;
         emit (this->*request)();
@@ -176,10 +177,13 @@ Enemy::MoveWait Enemy::waitForMoveEvent(const btNodeType *watcher, quint64 &seen
             return MoveWait::Stopped;
         if (moveEventCount != seen) {
             seen = moveEventCount;
+            blockingCalls.fetch_add(1, std::memory_order_relaxed);
             return MoveWait::Event;
         }
-        if (limit.hasExpired())
+        if (limit.hasExpired()) {
+            blockingCalls.fetch_add(1, std::memory_order_relaxed);
             return MoveWait::TimedOut;
+        }
         locker.wait(&eventCond, QDeadlineTimer(qMin(stopPollMs, limit.remainingTime())));
     }
 }
@@ -231,4 +235,25 @@ void Enemy::setTimeLimits(int moveLimitMs, int eventLimitMs)
 {
     moveLimit.store(moveLimitMs);
     eventLimit.store(eventLimitMs);
+}
+
+quint64 Enemy::blockingCallsSoFar() const
+{
+    return blockingCalls.load(std::memory_order_relaxed);
+}
+
+void Enemy::idlePause()
+{
+    const QDeadlineTimer deadline(idlePauseMs.load());
+    AnnotatedLocker locker(&mutex);
+    const quint64 ticket = answerCount;
+    while (answerCount == ticket) {
+        if (!locker.wait(&finished, deadline))
+            break;
+    }
+}
+
+void Enemy::setIdlePause(int ms)
+{
+    idlePauseMs.store(ms);
 }

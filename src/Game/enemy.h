@@ -40,6 +40,9 @@ class Enemy : public btCharacter
 {
     Q_OBJECT
 public:
+    // The time a figure takes for one step at normal speed (ms).
+    static constexpr int stepTimeMs = 40;
+
     Enemy();
     Enemy(Agent *target, btNode *tree);
 
@@ -89,6 +92,16 @@ public:
     // Time limits of the absolute moves and of a watcher's wait (ms).
     void setTimeLimits(int moveLimitMs, int eventLimitMs);
 
+    // How often this controller's threads have blocked on the figure: a
+    // request sent, or a watch that saw a move event or reached its limit.
+    quint64 blockingCallsSoFar() const;
+    // For a loop whose pass did not block: waits one step time (less when
+    // wakeWaiters() is called), so that a tree
+    // that never asks the figure for anything costs next to nothing and
+    // still sees a stop within a step.
+    void idlePause();
+    void setIdlePause(int ms);
+
     QWaitCondition finished;
     QMutex mutex;
     QWaitCondition eventCond;
@@ -120,6 +133,8 @@ private:
     std::atomic<bool> detached{false};
     std::atomic<int> moveLimit{30000};
     std::atomic<int> eventLimit{30000};
+    std::atomic<int> idlePauseMs{stepTimeMs};
+    std::atomic<quint64> blockingCalls{0};
 };
 
 // The controller a game node type runs for: every tree of the game runs for
