@@ -19,8 +19,6 @@ namespace CommandLine {
 
 namespace {
 
-const QString checkOption = QStringLiteral("--check");
-
 QString errorLine(const QString &text)
 {
     return QStringLiteral("chase: ") + text;
@@ -62,10 +60,6 @@ struct Parser
     QCommandLineOption maxSteps{"max-steps", "Ends a game with outcome \"limit\" once the guard has entered T cells without a capture.", "T"};
     QCommandLineOption param{"param", "Sets PROPERTY to VALUE on every node named NODE in every tree; may be repeated.", "NODE.PROPERTY=VALUE"};
     QCommandLineOption quiet{"quiet", "Writes no debug output; only the final line and errors."};
-    QCommandLineOption lockstep{"lockstep", "Runs the trees in lock step, so that a seeded run repeats exactly (needs --seed)."};
-    QCommandLineOption check{"check", "Runs the checks; a FILE for them may follow."};
-    QCommandLineOption dumpTrees{"dump-trees", "Writes the trees as read to FILE (\"-\": standard output).", "FILE"};
-    QCommandLineOption plots{"plots", "Writes plots of the results."};
 
     Parser()
     {
@@ -73,16 +67,7 @@ struct Parser
             "Plays the chase maze game, whose figures are driven by behaviour trees.\n"
             "With --games, --headless and the others it plays batches of games and writes their results.");
         parser.addOptions({help, version, document, out, headless, noScreenshots, games, speed, seed, maxSteps,
-                           param, quiet, lockstep, check, dumpTrees, plots});
-    }
-
-    // The long names of the options that take a value, with their dashes.
-    QStringList valueOptions() const
-    {
-        QStringList names;
-        for (const QCommandLineOption *option : {&document, &out, &games, &speed, &seed, &maxSteps, &param, &dumpTrees})
-            names << QStringLiteral("--") + option->names().constLast();
-        return names;
+                           param, quiet});
     }
 
     QString helpText() const
@@ -92,37 +77,6 @@ struct Parser
         return QStringLiteral("Usage: chase [options]\n") + parser.helpText().section(QLatin1Char('\n'), 1);
     }
 };
-
-// QCommandLineParser has no option whose value may be left out, so the FILE
-// of "--check [FILE]" is taken out of the arguments before they are parsed:
-// from "--check=FILE", or the argument after "--check" unless it is an
-// option itself. Values of other options and everything after "--" are
-// skipped, so "--document --check" still names a document.
-QStringList takeCheckFile(const QStringList &arguments, const QStringList &valueOptions, QString *file)
-{
-    QStringList rest = arguments.mid(0, 1);
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        const bool hasNext = i + 1 < arguments.size();
-        if (argument == QLatin1String("--")) {
-            rest << arguments.mid(i);
-            break;
-        }
-        if (valueOptions.contains(argument) && hasNext) {
-            rest << argument << arguments.at(++i);
-        } else if (argument.startsWith(checkOption + QLatin1Char('='))) {
-            *file = argument.mid(checkOption.size() + 1);
-            rest << checkOption;
-        } else if (argument == checkOption && hasNext
-                   && (!arguments.at(i + 1).startsWith(QLatin1Char('-')) || arguments.at(i + 1) == QLatin1String("-"))) {
-            *file = arguments.at(++i);
-            rest << checkOption;
-        } else {
-            rest << argument;
-        }
-    }
-    return rest;
-}
 
 bool readCount(const QString &text, int *value)
 {
@@ -272,16 +226,6 @@ QString readValues(const Parser &p, RunOptions *options)
         options->parameters << parameter;
     }
     options->quiet = parser.isSet(p.quiet);
-    options->lockstep = parser.isSet(p.lockstep);
-    if (options->lockstep && !options->seedGiven)
-        return QStringLiteral("--lockstep needs --seed: a lock-step run is only worth repeating with a known seed");
-    options->check = parser.isSet(p.check);
-    if (parser.isSet(p.dumpTrees)) {
-        options->dumpTrees = parser.value(p.dumpTrees);
-        if (options->dumpTrees.isEmpty())
-            return QStringLiteral("--dump-trees: expected a file name or \"-\", got \"\"");
-    }
-    options->plots = parser.isSet(p.plots);
     return {};
 }
 
@@ -304,9 +248,7 @@ void quietFilter(QLoggingCategory *category)
 Result parse(const QStringList &arguments)
 {
     Parser p;
-    QString checkFile;
-    const QStringList rest = takeCheckFile(arguments, p.valueOptions(), &checkFile);
-    if (!p.parser.parse(rest))
+    if (!p.parser.parse(arguments))
         return failWith(p.parser.errorText());
     if (p.parser.isSet(p.help))
         return exitWith(p.helpText(), 0);
@@ -321,7 +263,6 @@ Result parse(const QStringList &arguments)
     const QString problem = readValues(p, &options);
     if (!problem.isEmpty())
         return failWith(problem);
-    options.checkFile = checkFile;
     options.anyOption = !p.parser.optionNames().isEmpty();
     if (!options.seedGiven)
         options.seed = seedFromClock();

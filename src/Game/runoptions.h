@@ -49,13 +49,6 @@ struct RunOptions
     // In command-line order; each applies to every node of that name.
     QList<NodeParameter> parameters;
     bool quiet = false;
-    bool lockstep = false;
-    // --check, with the file named after it or empty.
-    bool check = false;
-    QString checkFile;
-    // --dump-trees: a file name, "-" for standard output, empty when not asked.
-    QString dumpTrees;
-    bool plots = false;
     // False when the command line held no option at all.
     bool anyOption = false;
 };

@@ -17,7 +17,7 @@ static QString describe(const RunOptions &options)
     for (const NodeParameter &parameter : options.parameters)
         parameters << QStringLiteral("[%1|%2|%3]").arg(parameter.node, parameter.property, parameter.value);
     return QStringLiteral("document=%1 out=%2 headless=%3 screenshots=%4 games=%5 speed=%6 max=%7 seed=%8 "
-                          "maxSteps=%9 params=%10 quiet=%11 lockstep=%12 check=%13:%14 dump=%15 plots=%16 any=%17")
+                          "maxSteps=%9 params=%10 quiet=%11 any=%12")
         .arg(options.document, options.outputDirectory)
         .arg(options.headless)
         .arg(options.screenshots)
@@ -28,10 +28,6 @@ static QString describe(const RunOptions &options)
         .arg(options.maxSteps)
         .arg(parameters.join(QString()))
         .arg(options.quiet)
-        .arg(options.lockstep)
-        .arg(options.check)
-        .arg(options.checkFile, options.dumpTrees)
-        .arg(options.plots)
         .arg(options.anyOption);
 }
 
@@ -118,7 +114,7 @@ void tst_CommandLine::parse_data()
     good("no options", {}, RunOptions());
     good("every option", {"--document", "other.osbt.xml", "--out", "adir", "--headless", "--no-screenshots", "--games", "200",
                           "--speed", "2.5", "--seed", "42", "--max-steps", "500", "--param", "guard chase.count=3",
-                          "--quiet", "--lockstep", "--dump-trees", "trees.txt", "--plots", "--check", "expected.csv"},
+                          "--quiet"},
          options([](RunOptions &o) {
              o.document = "other.osbt.xml";
              o.outputDirectory = "adir";
@@ -131,11 +127,6 @@ void tst_CommandLine::parse_data()
              o.maxSteps = 500;
              o.parameters = {{"guard chase", "count", "3"}};
              o.quiet = true;
-             o.lockstep = true;
-             o.dumpTrees = "trees.txt";
-             o.plots = true;
-             o.check = true;
-             o.checkFile = "expected.csv";
          }));
     good("values after =", {"--games=7", "--speed=0.25", "--seed=4294967295"}, options([](RunOptions &o) {
              o.games = 7;
@@ -150,20 +141,6 @@ void tst_CommandLine::parse_data()
          {"--param", "a.b.c=1.5=x", "--param", "n.p=", "--param", "n.p=2"}, options([](RunOptions &o) {
              o.parameters = {{"a.b", "c", "1.5=x"}, {"n", "p", ""}, {"n", "p", "2"}};
          }));
-    good("check without a file", {"--check"}, options([](RunOptions &o) { o.check = true; }));
-    good("check before an option", {"--check", "--quiet"}, options([](RunOptions &o) {
-             o.check = true;
-             o.quiet = true;
-         }));
-    good("check=FILE", {"--check=a.csv"}, options([](RunOptions &o) {
-             o.check = true;
-             o.checkFile = "a.csv";
-         }));
-    good("check with -", {"--check", "-"}, options([](RunOptions &o) {
-             o.check = true;
-             o.checkFile = "-";
-         }));
-    good("dump to standard output", {"--dump-trees", "-"}, options([](RunOptions &o) { o.dumpTrees = "-"; }));
     good("missing output directory that can be made", {"--out", "new/deeper"},
          options([](RunOptions &o) { o.outputDirectory = "new/deeper"; }));
 
@@ -191,13 +168,11 @@ void tst_CommandLine::parse_data()
     bad("param without a node", {"--param", ".count=3"}, "chase: --param: expected NODE.PROPERTY=VALUE, got \".count=3\" (no node name before the \".\")");
     bad("param without a property", {"--param", "guard.=3"}, "chase: --param: expected NODE.PROPERTY=VALUE, got \"guard.=3\" (no property name between the \".\" and the \"=\")");
     bad("second param bad", {"--param", "a.b=1", "--param", "oops"}, "chase: --param: expected NODE.PROPERTY=VALUE, got \"oops\" (no \"=\")");
-    bad("lockstep without seed", {"--lockstep"}, "chase: --lockstep needs --seed: a lock-step run is only worth repeating with a known seed");
-    bad("dump-trees empty", {"--dump-trees="}, "chase: --dump-trees: expected a file name or \"-\", got \"\"");
     bad("out empty", {"--out="}, "chase: --out: expected a directory, got \"\"");
     bad("missing document", {"--document", "none.xml"}, "chase: --document \"none.xml\": no such file");
     bad("document is a directory", {"--document", "adir"}, "chase: --document \"adir\": not a regular file");
     bad("document is a device", {"--document", "/dev/null"}, "chase: --document \"/dev/null\": not a regular file");
-    bad("--check is the document's value", {"--document", "--check"}, "chase: --document \"--check\": no such file");
+    bad("an option as the document's value", {"--document", "--quiet"}, "chase: --document \"--quiet\": no such file");
     bad("number checked before the document", {"--document", "none.xml", "--games", "0", "--out", "new"},
         "chase: --games: expected a whole number from 1 to 2147483647, got \"0\"");
     bad("document checked before the output", {"--document", "none.xml", "--out", "afile"}, "chase: --document \"none.xml\": no such file");
@@ -254,7 +229,7 @@ void tst_CommandLine::helpAndVersion()
     if (start.startsWith("Usage")) {
         for (const char *option : {"--document <FILE>", "--out <DIR>", "--headless", "--no-screenshots", "--games <N>",
                                    "--speed <X>", "--seed <S>", "--max-steps <T>", "--param <NODE.PROPERTY=VALUE>",
-                                   "--quiet", "--lockstep", "--check", "--dump-trees <FILE>", "--plots", "--version"})
+                                   "--quiet", "--version"})
             QVERIFY2(result.text.contains(option), option);
     } else {
         QCOMPARE(result.text, start);
