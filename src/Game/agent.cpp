@@ -125,6 +125,11 @@ void Agent::moveAccepted()
     awaitingAnswer = true;
 }
 
+bool Agent::mayEndStep() const
+{
+    return !Enemy::anyThinkingOverAnswer();
+}
+
 void Agent::answer(bool value)
 {
     awaitingAnswer = false;

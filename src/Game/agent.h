@@ -74,6 +74,7 @@ signals:
 protected:
     void takeRequest() override;
     void moveAccepted() override;
+    bool mayEndStep() const override;
     // The answer to the pending action.
     void answer(bool value);
     // The figure has ended a step or had a move refused.

@@ -6,6 +6,8 @@
 #include "btnode.h"
 #include "chaselog.h"
 #include "enemy.h"
+#include "pace.h"
+#include "threadrandom.h"
 #include "worker.h"
 
 static Registration<btParallelNode> btParallelNode_registration_(new btParallelNode());
@@ -56,6 +58,7 @@ bool btParallelNode::run(btCharacter *self)
     QList<Worker *> copies;
     for (Worker *prototype : workers) {
         Worker *worker = prototype->copy();
+        worker->setSeed(ThreadRandom::childSeed(int(copies.size())));
         copies.append(worker);
         worker->setSelf(self);
         worker->start();
@@ -98,7 +101,8 @@ void btParallelNode::workerDone()
 // own time limit.
 void btParallelNode::waitFor(Worker *worker, btCharacter *self, Enemy *enemy)
 {
-    const QDeadlineTimer deadline(childWaitLimit);
+    // Game time: shorter when the game runs faster.
+    const QDeadlineTimer deadline(Pace::gameTimeMs(childWaitLimit));
     while (!worker->join(QDeadlineTimer(qMin<qint64>(waitSlice, deadline.remainingTime())))) {
         if (deadline.hasExpired())
             return;

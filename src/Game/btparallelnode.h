@@ -40,7 +40,8 @@ public slots:
     void workerDone();
 
 protected:
-    // How long run() waits for each child before it waits for the next (ms).
+    // How long run() waits for each child before it waits for the next (ms
+    // at the normal pace; see Pace).
     int childWaitLimit = 60000;
     // How often a wait looks at the character and, once a copy should have
     // ended, asks its child again to stop (ms).

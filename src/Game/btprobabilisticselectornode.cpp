@@ -11,7 +11,6 @@ static Registration<btProbSelectorNode> btProbSelectorNode_registration_(new btP
 btProbSelectorNode::btProbSelectorNode()
     : btNodeType()
 {
-    ThreadRandom::seed(ThreadRandom::secondsSinceEpoch());
 }
 
 btProbSelectorNode::~btProbSelectorNode()

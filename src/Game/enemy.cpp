@@ -10,6 +10,8 @@
 #include "threadrandom.h"
 #include "tsanannotations.h"
 
+std::atomic<int> Enemy::controllersThinking{0};
+
 namespace {
 
 constexpr int noLimit = -1;
@@ -25,7 +27,6 @@ Enemy::Enemy()
 
 Enemy::Enemy(Agent *target, btNode *tree)
 {
-    ThreadRandom::seed(ThreadRandom::secondsSinceEpoch());
     this->target = target;
     target->setMutex(&mutex);
     target->setWaitCondition(&finished);
@@ -61,6 +62,7 @@ bool Enemy::act(void (Enemy::*request)(), int timeLimit, bool traced)
         ticket = answerCount;
     }
     blockingCalls.fetch_add(1, std::memory_order_relaxed);
+    doneThinking();
     {
         const TsanQueuedPost posting;
         emit (this->*request)();
@@ -148,6 +150,8 @@ bool Enemy::start()
 {
     if (tree)
         tree->runBehavior(this);
+    // A tree that has ended decides nothing more.
+    doneThinking();
     CHASE_DEBUG() << "exit enemy";
     return true;
 }
@@ -190,6 +194,8 @@ Enemy::MoveWait Enemy::waitForMoveEvent(const btNodeType *watcher, quint64 &seen
 
 void Enemy::answer(bool value)
 {
+    if (!thinkingOverAnswer.exchange(true))
+        controllersThinking.fetch_add(1);
     AnnotatedLocker locker(&mutex);
     if (target)
         target->returnValue = value;
@@ -226,6 +232,22 @@ void Enemy::detach()
     wakeWaiters();
 }
 
+bool Enemy::isThinkingOverAnswer() const
+{
+    return thinkingOverAnswer.load();
+}
+
+bool Enemy::anyThinkingOverAnswer()
+{
+    return controllersThinking.load() > 0;
+}
+
+void Enemy::doneThinking()
+{
+    if (thinkingOverAnswer.exchange(false))
+        controllersThinking.fetch_sub(1);
+}
+
 bool Enemy::isDetached() const
 {
     return detached.load();
@@ -244,6 +266,7 @@ quint64 Enemy::blockingCallsSoFar() const
 
 void Enemy::idlePause()
 {
+    doneThinking();
     const QDeadlineTimer deadline(idlePauseMs.load());
     AnnotatedLocker locker(&mutex);
     const quint64 ticket = answerCount;

@@ -31,6 +31,7 @@
 #include <atomic>
 
 #include "btcharacter.h"
+#include "pace.h"
 
 class Agent;
 class btNode;
@@ -40,8 +41,10 @@ class Enemy : public btCharacter
 {
     Q_OBJECT
 public:
-    // The time a figure takes for one step at normal speed (ms).
-    static constexpr int stepTimeMs = 40;
+    // The limits of the absolute moves and of a watcher's wait at the
+    // normal pace (ms); a controller starts with them scaled to the pace
+    // (Pace::gameTimeMs()), and its idle pause with one step time.
+    static constexpr int normalTimeLimitMs = 30000;
 
     Enemy();
     Enemy(Agent *target, btNode *tree);
@@ -89,6 +92,18 @@ public:
     void detach();
     bool isDetached() const;
 
+    // Between the figure's answer and the next time one of the tree's
+    // threads asks the figure for something or pauses idle (a watcher
+    // going back to its wait does not count: it does not move): the
+    // tree is deciding what to do with the answer. At the maximum pace a
+    // step waits for that (GameItem), as at any real pace a tree decides
+    // well within one step.
+    bool isThinkingOverAnswer() const;
+    // Whether any controller is: at the maximum pace no figure's step ends
+    // then, so that game time stands still while a tree decides, as it
+    // nearly does at any real pace.
+    static bool anyThinkingOverAnswer();
+
     // Time limits of the absolute moves and of a watcher's wait (ms).
     void setTimeLimits(int moveLimitMs, int eventLimitMs);
 
@@ -126,15 +141,19 @@ private:
     // around the wait; timeLimit in ms, negative for none.
     bool act(void (Enemy::*request)(), int timeLimit, bool traced);
     bool stopRequested(const btNodeType *watcher);
+    // A thread of the tree asks the figure for something, or pauses idle.
+    void doneThinking();
 
     btNode *tree = nullptr;
     quint64 answerCount = 0;
     quint64 moveEventCount = 0;
     std::atomic<bool> detached{false};
-    std::atomic<int> moveLimit{30000};
-    std::atomic<int> eventLimit{30000};
-    std::atomic<int> idlePauseMs{stepTimeMs};
+    std::atomic<int> moveLimit{Pace::gameTimeMs(normalTimeLimitMs)};
+    std::atomic<int> eventLimit{Pace::gameTimeMs(normalTimeLimitMs)};
+    std::atomic<int> idlePauseMs{Pace::stepTimeMs()};
     std::atomic<quint64> blockingCalls{0};
+    std::atomic<bool> thinkingOverAnswer{false};
+    static std::atomic<int> controllersThinking;
 };
 
 // The controller a game node type runs for: every tree of the game runs for

@@ -1,5 +1,6 @@
 #include "game.h"
 
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTextStream>
@@ -15,6 +16,7 @@
 #include "gamelog.h"
 #include "guard.h"
 #include "mainwindow.h"
+#include "nodeparameters.h"
 #include "player.h"
 #include "runner.h"
 #include "runnerset.h"
@@ -37,16 +39,17 @@ QPolygonF smallDiamond()
 
 } // namespace
 
-Game::Game(MainWindow *ui)
-    : QGraphicsScene(nullptr), ui(ui), runners(new RunnerSet(this))
+Game::Game(MainWindow *ui, const RunOptions &options)
+    : QGraphicsScene(nullptr), ui(ui), runners(new RunnerSet(this)), options(options)
 {
-    ThreadRandom::seed(ThreadRandom::secondsSinceEpoch());
+    ThreadRandom::seed(ThreadRandom::controllerSeed(0, ThreadRandom::windowRole));
     buildBoard();
 
     const QString document = readDocument();
     if (document.isNull() || !openLog())
         return;
     brain = new btBrain(document);
+    applyParameters();
     ss = new ScenarioSet;
     currentRecord = new Scenario;
     ss->addScenario(currentRecord);
@@ -54,6 +57,7 @@ Game::Game(MainWindow *ui)
     createPlayer();
     createGuards();
     connect(runners, &RunnerSet::allRunnersEnded, this, &Game::resetGame);
+    beginRecord();
     runners->start();
 }
 
@@ -93,7 +97,7 @@ void Game::buildBoard()
 
 QString Game::readDocument()
 {
-    const DocumentFile::Result document = DocumentFile::read(QStringLiteral("test.osbt.xml"));
+    const DocumentFile::Result document = DocumentFile::read(options.document);
     switch (document.outcome) {
     case DocumentFile::Outcome::Read:
         return document.text;
@@ -101,7 +105,7 @@ QString Game::readDocument()
         CHASE_DEBUG() << "Could not open behavior tree file";
         break;
     case DocumentFile::Outcome::Refused:
-        CHASE_DEBUG() << "Could not open behavior tree file: test.osbt.xml is " << document.reason;
+        CHASE_DEBUG() << "Could not open behavior tree file: " << options.document << " is " << document.reason;
         break;
     }
     return QString();
@@ -109,7 +113,7 @@ QString Game::readDocument()
 
 bool Game::openLog()
 {
-    logFile = new QFile(QStringLiteral("log.txt"));
+    logFile = new QFile(options.outputPath(QStringLiteral("log.txt")));
     if (!logFile->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
         CHASE_DEBUG() << "Could not open file";
         delete logFile;
@@ -120,17 +124,18 @@ bool Game::openLog()
     return true;
 }
 
-Enemy *Game::drive(Agent *figure, int uid, const QString &name)
+Enemy *Game::drive(Agent *figure, int uid, const QString &name, quint32 role)
 {
     btNode *tree = brain->getBehaviorTree(uid);
     if (!tree) {
-        CHASE_DEBUG() << "no behavior tree " << uid << " in test.osbt.xml: " << name << " is not driven by a tree";
+        CHASE_DEBUG() << "no behavior tree " << uid << " in " << options.document << ": " << name
+                      << " is not driven by a tree";
         return nullptr;
     }
     auto *controller = new Enemy(figure, tree);
     controller->thename = name;
     controllers.append(controller);
-    runners->add(controller);
+    runners->add(controller, role);
     return controller;
 }
 
@@ -140,9 +145,10 @@ void Game::createPlayer()
     connect(marker, &Player::foragerLost, this, &Game::resetAfterLost);
     connect(marker, &Player::foragerWon, this, &Game::resetAfterWon);
     marker->setBrush(QBrush(Qt::magenta, Qt::SolidPattern));
-    drive(marker, playerTree, QStringLiteral("mr. tellman"));
+    drive(marker, playerTree, QStringLiteral("mr. tellman"), ThreadRandom::playerRole);
     for (GameItem *cell : std::as_const(goals))
         marker->addGoal(cell);
+    connect(marker, &Agent::enteredNewCell, this, &Game::playerEntered);
 }
 
 void Game::createGuards()
@@ -151,11 +157,13 @@ void Game::createGuards()
     const int guardCount = qMin(numberOfEnemies(), maximumGuards);
     for (int i = 0; i < guardCount; ++i) {
         Guard *guard = new Guard(this, guardStart);
-        drive(guard, guardTrees[i], QStringLiteral("mr. brack ") + QString::number(i));
+        drive(guard, guardTrees[i], QStringLiteral("mr. brack ") + QString::number(i),
+              ThreadRandom::guardRole + quint32(i));
         guard->setBrush(QBrush(colors.nextColor(), Qt::SolidPattern));
         guard->addObjective(marker);
         // After the guard's first placement: that one is not counted.
         connect(guard, &Agent::enteredNewCell, currentRecord, &Scenario::visit);
+        connect(guard, &Agent::enteredNewCell, this, &Game::guardEntered);
         guards.append(guard);
         marker->addObjective(guard);
     }
@@ -203,12 +211,15 @@ void Game::reset()
 void Game::resetAfterWon()
 {
     CHASE_DEBUG() << "player won";
-    reset();
+    if (endWith(GameResult::Outcome::Won))
+        reset();
 }
 
 void Game::resetAfterLost()
 {
     CHASE_DEBUG() << "player caught";
+    if (!endWith(GameResult::Outcome::Caught))
+        return;
     reset();
     if (!ss)
         return;
@@ -236,12 +247,23 @@ void Game::resetGame()
     gameCounter = ended + 1;
     CHASE_DEBUG() << "new game " << gameCounter;
     if (ui) {
-        ui->takeScreenshot(ended);
+        if (options.screenshots)
+            ui->takeScreenshot(ended);
         ui->updateInterest(ended + 1);
+    }
+    if (inProgress) {
+        inProgress = false;
+        GameResult result = record;
+        completeResult(result);
+        emit gameEnded(result);
+        // A receiver may have ended the run.
+        if (closing)
+            return;
     }
 
     runners->renew();
     placeFigures();
+    beginRecord();
     runners->start();
 }
 
@@ -290,6 +312,105 @@ void Game::shutdown()
         return;
     closing = true;
     runners->shutdown(shutdownLimit);
+    if (inProgress) {
+        inProgress = false;
+        if (!outcomeDecided)
+            record.outcome = GameResult::Outcome::Reset;
+        GameResult result = record;
+        completeResult(result);
+        emit gameEnded(result);
+    }
+}
+
+bool Game::hasEnded() const
+{
+    return outcomeDecided;
+}
+
+bool Game::hasGameInProgress() const
+{
+    return inProgress;
+}
+
+GameResult Game::currentResult() const
+{
+    GameResult result = record;
+    completeResult(result);
+    return result;
+}
+
+bool Game::endWith(GameResult::Outcome outcome)
+{
+    if (outcomeDecided)
+        return false;
+    outcomeDecided = true;
+    record.outcome = outcome;
+    record.durationMs = clock.isValid() ? clock.elapsed() : 0;
+    record.goals = collectedGoals();
+    return true;
+}
+
+// A goal cell the player entered is hidden; one a tree collected has its
+// flag cleared.
+int Game::collectedGoals() const
+{
+    int collected = 0;
+    for (GameItem *cell : std::as_const(goals))
+        collected += (!cell->isVisible() || !cell->goal()) ? 1 : 0;
+    return collected;
+}
+
+btBrain *Game::trees() const
+{
+    return brain;
+}
+
+void Game::guardEntered()
+{
+    if (outcomeDecided || !inProgress)
+        return;
+    ++record.guardSteps;
+    if (options.maxSteps > 0 && record.guardSteps >= options.maxSteps) {
+        CHASE_DEBUG() << "cell limit of " << options.maxSteps << " reached";
+        if (endWith(GameResult::Outcome::Limit))
+            reset();
+    }
+}
+
+void Game::playerEntered()
+{
+    if (!outcomeDecided && inProgress)
+        ++record.playerSteps;
+}
+
+void Game::beginRecord()
+{
+    record = GameResult();
+    record.game = gameCounter + 1;
+    record.seed = ThreadRandom::runSeed();
+    outcomeDecided = false;
+    inProgress = !runners->isEmpty();
+    clock.start();
+}
+
+void Game::completeResult(GameResult &result) const
+{
+    if (!outcomeDecided && clock.isValid())
+        result.durationMs = clock.elapsed();
+    if (!outcomeDecided)
+        result.goals = collectedGoals();
+    if (ss) {
+        result.interest = ss->calculateInterest();
+        result.challenge = ss->calculateChallengeLevel();
+        result.behaviorDiversity = ss->calculateBehavioralDiversity();
+        result.spatialDiversity = ss->calculateSpatialDiversity();
+    }
+}
+
+void Game::applyParameters()
+{
+    for (const NodeParameter &parameter : std::as_const(options.parameters))
+        NodeParameters::apply(brain, parameter);
 }
 
 void Game::keyPressEvent(QKeyEvent *event)
@@ -311,7 +432,7 @@ void Game::keyPressEvent(QKeyEvent *event)
             break;
         case Qt::Key_Return:
             if (marker->timer->state() != QTimeLine::Running)
-                marker->timer->start();
+                marker->startStep();
             break;
         default:
             break;

@@ -4,8 +4,12 @@
 #ifndef GAME_H
 #define GAME_H
 
+#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QList>
+
+#include "gameresult.h"
+#include "runoptions.h"
 
 class Agent;
 class Enemy;
@@ -24,7 +28,10 @@ class Game : public QGraphicsScene
 {
     Q_OBJECT
 public:
-    explicit Game(MainWindow *ui);
+    // options: where the document is read from and log.txt and the
+    // screenshots go, whether screenshots are taken, the cell limit of a
+    // game and the parameters set on the trees' nodes.
+    explicit Game(MainWindow *ui, const RunOptions &options = RunOptions());
     // Must not be called while hasTreesLeftRunning(): such a tree may still
     // reach the figures and the board.
     ~Game() override;
@@ -44,12 +51,34 @@ public:
     // The runner threads of the game in progress, the player's first.
     QList<Runner *> currentRunners() const;
 
+    // The game in progress as it stands: its number, its outcome once it
+    // has ended (Reset until then), its counts and the set's figures now.
+    GameResult currentResult() const;
+    // Whether a game has been started and its result not yet handed out by
+    // gameEnded().
+    bool hasGameInProgress() const;
+
+    // Whether the game in progress has ended. The first end decides its
+    // outcome; a later one (a capture while a won game is stopping)
+    // changes nothing and writes no row.
+    bool hasEnded() const;
+
+    // The brain read from the document; null when none was read.
+    btBrain *trees() const;
+
     Player *marker = nullptr;
     ScenarioSet *ss = nullptr;
     QFile *logFile = nullptr;
     int gameCounter = 0;
     GameItem *board[16][16] = {};
     QList<GameItem *> goals;
+
+signals:
+    // A game is over: every runner has ended (or shutdown() stopped the
+    // game in progress, with outcome Reset unless it had ended already).
+    // Emitted before the next game starts; a receiver that calls
+    // shutdown() keeps it from starting.
+    void gameEnded(const GameResult &result);
 
 public slots:
     void resetAfterWon();
@@ -70,9 +99,21 @@ private:
     void createGuards();
     // A controller and a runner for figure when the brain has tree uid;
     // otherwise one debug line, and the figure stands still.
-    Enemy *drive(Agent *figure, int uid, const QString &name);
+    Enemy *drive(Agent *figure, int uid, const QString &name, quint32 role);
     void restoreGoals();
     void placeFigures();
+    // The parameters of options applied to the brain's nodes.
+    void applyParameters();
+    // Decides the outcome of the game in progress if it is undecided: true
+    // then, false when the game had ended already.
+    bool endWith(GameResult::Outcome outcome);
+    void guardEntered();
+    int collectedGoals() const;
+    void playerEntered();
+    // Counts and clock for a game that starts now.
+    void beginRecord();
+    // The set's figures, the goals and the number into result.
+    void completeResult(GameResult &result) const;
 
     MainWindow *ui = nullptr;
     RunnerSet *runners = nullptr;
@@ -87,6 +128,13 @@ private:
     // Set by shutdown(): no further game is started.
     bool closing = false;
     int shutdownLimit = 10000;
+
+    RunOptions options;
+    // The game in progress.
+    GameResult record;
+    bool outcomeDecided = false;
+    bool inProgress = false;
+    QElapsedTimer clock;
 };
 
 #endif

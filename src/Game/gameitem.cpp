@@ -3,11 +3,13 @@
 #include <QGraphicsItemAnimation>
 #include <QMutexLocker>
 #include <QThread>
+#include <QTimerEvent>
 #include <QTimeLine>
 
 #include "board.h"
 #include "chaselog.h"
 #include "game.h"
+#include "pace.h"
 #include "tsanannotations.h"
 
 namespace {
@@ -223,7 +225,8 @@ void GameItem::takeRequest()
 
 void GameItem::setupAnimation()
 {
-    timer = new QTimeLine(20);
+    timer = new QTimeLine(Pace::stepDurationMs());
+    timer->setUpdateInterval(Pace::stepIntervalMs());
     timer->setFrameRange(0, 2);
     timer->setEasingCurve(QEasingCurve::Linear);
     animation = new QGraphicsItemAnimation();
@@ -241,7 +244,36 @@ void GameItem::setAnimationStep(QPoint from, QPoint to, Direction dir)
     if (dir != None)
         animation->setPosAt(1.0, Board::centreOf(neighbour(from, dir)));
     if (timer->state() != QTimeLine::Running)
-        timer->start();
+        startStep();
+}
+
+void GameItem::startStep()
+{
+    timer->start();
+    if (Pace::isMaximum()) {
+        stepClock.start();
+        stepEnd.start(0, this);
+    }
+}
+
+bool GameItem::mayEndStep() const
+{
+    return true;
+}
+
+void GameItem::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != stepEnd.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    if (!mayEndStep() && stepClock.elapsed() < Pace::maximumThinkMs)
+        return;
+    stepEnd.stop();
+    // Reaching the end of the time line emits finished(), as its own tick
+    // would have.
+    if (timer->state() == QTimeLine::Running)
+        timer->setCurrentTime(timer->duration());
 }
 
 bool GameItem::startMove(Direction dir)

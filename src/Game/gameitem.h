@@ -12,7 +12,9 @@
 #ifndef GAMEITEM_H
 #define GAMEITEM_H
 
+#include <QBasicTimer>
 #include <QBrush>
+#include <QElapsedTimer>
 #include <QGraphicsPolygonItem>
 #include <QMutex>
 #include <QObject>
@@ -62,6 +64,9 @@ public:
 
     void setupAnimation();
     void setAnimationStep(QPoint from, QPoint to, Direction dir);
+    // Starts the step timer; at the maximum pace (Pace) the step then ends
+    // as soon as the event loop is free.
+    void startStep();
 
     QTimeLine *timer = nullptr;
     GameItem *occupant = nullptr;
@@ -89,10 +94,19 @@ protected:
     virtual void moveAccepted();
     // Sets square under squareLock.
     void storeSquare(QPoint cell);
+    // Ends the step in progress at the maximum pace, once mayEndStep().
+    void timerEvent(QTimerEvent *event) override;
+    // At the maximum pace: whether the step may end now. A figure holds it
+    // while its tree decides over an answer (Agent), at most
+    // Pace::maximumThinkMs.
+    virtual bool mayEndStep() const;
 
     QPolygonF myPolygon;
     std::atomic<bool> blocking{false};
     QGraphicsItemAnimation *animation = nullptr;
+    // The zero timer that ends a step at the maximum pace.
+    QBasicTimer stepEnd;
+    QElapsedTimer stepClock;
     std::atomic<Direction> dir{Up};
     // Guards square for readers in other threads; held only while it is
     // copied in or out.

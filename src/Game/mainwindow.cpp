@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include <QCloseEvent>
+#include <QDir>
 
 #include "game.h"
 #include "player.h"
@@ -9,10 +10,15 @@
 #include "ui_mainwindow.h"
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), ui(new Ui_MainWindow)
+    : MainWindow(RunOptions(), parent)
+{
+}
+
+MainWindow::MainWindow(const RunOptions &options, QWidget *parent)
+    : QMainWindow(parent), ui(new Ui_MainWindow), options(options)
 {
     ui->setupUi(this);
-    game = new Game(this);
+    game = new Game(this, options);
     ui->graphicsView->setScene(game);
 }
 
@@ -52,7 +58,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 void MainWindow::takeScreenshot(int game)
 {
     // A picture that cannot be written leaves a debug line; the game goes on.
-    Screenshot::save(ui->graphicsView, Screenshot::fileName(game));
+    Screenshot::save(ui->graphicsView, options.outputPath(Screenshot::fileName(game)));
 }
 
 void MainWindow::updateInterest(int games)

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QMainWindow>
 
+#include "runoptions.h"
+
 QT_BEGIN_NAMESPACE
 class Ui_MainWindow;
 QT_END_NAMESPACE
@@ -18,9 +20,13 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    // The scene reads and writes where options say (Game); the screenshots
+    // go to its output directory.
+    explicit MainWindow(const RunOptions &options, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Saves the maze view as "game%1.png", the number padded to five digits.
+    // Saves the maze view as "game%1.png", the number padded to five digits,
+    // in the output directory.
     void takeScreenshot(int game);
     // Fills the interest panel and shows the number of games ended.
     void updateInterest(int games);
@@ -45,6 +51,7 @@ private:
 
     Ui_MainWindow *ui;
     Game *game = nullptr;
+    RunOptions options;
 };
 
 #endif

@@ -21,8 +21,6 @@ Enemy *Runner::getTarget()
 void Runner::runTree()
 {
     CHASE_DEBUG() << "runner";
-    // Runners started in the same second draw different sequences.
-    ThreadRandom::seed(ThreadRandom::secondsSinceEpoch() - quint32(quintptr(this)));
     if (target)
         target->start();
 }

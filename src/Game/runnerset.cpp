@@ -5,6 +5,7 @@
 #include "chaselog.h"
 #include "enemy.h"
 #include "runner.h"
+#include "threadrandom.h"
 #include "tsanannotations.h"
 
 namespace {
@@ -36,10 +37,16 @@ int RunnerSet::leftRunning() const
     return running;
 }
 
-void RunnerSet::add(Enemy *controller)
+void RunnerSet::add(Enemy *controller, quint32 role)
 {
     controllers.append(controller);
-    current.append(newRunner(controller));
+    roles.append(role);
+    current.append(newRunner(int(controllers.size()) - 1));
+}
+
+int RunnerSet::gameNumber() const
+{
+    return game;
 }
 
 QList<Runner *> RunnerSet::runners() const
@@ -52,9 +59,10 @@ bool RunnerSet::isEmpty() const
     return current.isEmpty();
 }
 
-Runner *RunnerSet::newRunner(Enemy *controller)
+Runner *RunnerSet::newRunner(int index)
 {
-    auto *runner = new Runner(controller);
+    auto *runner = new Runner(controllers[index]);
+    runner->setSeed(ThreadRandom::controllerSeed(game, roles[index]));
     connect(runner, &QThread::finished, this, [this, runner] { runnerEnded(runner); });
     // The last thing the ending thread does with the runner that the
     // sanitizer can be told of: deleting the runner after join() acquires it.
@@ -95,12 +103,13 @@ bool RunnerSet::allEnded() const
 
 void RunnerSet::renew()
 {
+    ++game;
     for (int i = 0; i < current.size(); ++i) {
         // Its body has returned; join() only lets the thread leave Qt's
         // bookkeeping before the object goes.
         current[i]->join();
         delete current[i];
-        current[i] = newRunner(controllers[i]);
+        current[i] = newRunner(i);
         controllers[i]->startThinking();
     }
     ended.clear();

@@ -22,7 +22,11 @@ public:
     ~RunnerSet() override;
 
     // From now on controller's tree runs in every game, in order added.
-    void add(Enemy *controller);
+    // role: the controller's ThreadRandom role, which with the game's number
+    // seeds each of its runners.
+    void add(Enemy *controller, quint32 role = 0);
+    // The number of the game the runners play, from 1; renew() moves it on.
+    int gameNumber() const;
     QList<Runner *> runners() const;
     bool isEmpty() const;
 
@@ -49,10 +53,12 @@ signals:
     void allRunnersEnded();
 
 private:
-    Runner *newRunner(Enemy *controller);
+    Runner *newRunner(int index);
     void runnerEnded(Runner *runner);
 
     QList<Enemy *> controllers;
+    QList<quint32> roles;
+    int game = 1;
     QList<Runner *> current;
     QList<Runner *> ended;
     // Left running by shutdown(): deleted only once they have ended.

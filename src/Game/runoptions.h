@@ -6,6 +6,7 @@
 #ifndef RUNOPTIONS_H
 #define RUNOPTIONS_H
 
+#include <QDir>
 #include <QList>
 #include <QString>
 
@@ -51,6 +52,14 @@ struct RunOptions
     bool quiet = false;
     // False when the command line held no option at all.
     bool anyOption = false;
+
+    // name in the output directory; just name for the working directory.
+    QString outputPath(const QString &name) const
+    {
+        if (outputDirectory.isEmpty() || outputDirectory == QLatin1String("."))
+            return name;
+        return QDir(outputDirectory).filePath(name);
+    }
 };
 
 #endif

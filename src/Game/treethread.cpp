@@ -1,9 +1,21 @@
 #include "treethread.h"
 
+#include "threadrandom.h"
 #include "tsanannotations.h"
+
+void TreeThread::setSeed(quint32 seed)
+{
+    m_seed = seed;
+}
+
+quint32 TreeThread::seed() const
+{
+    return m_seed;
+}
 
 void TreeThread::run()
 {
+    ThreadRandom::seed(m_seed);
     runTree();
     // QThread's own hand-over at the end of a thread goes through Qt's
     // uninstrumented code: tell the thread sanitizer about it.

@@ -9,6 +9,11 @@
 class TreeThread : public QThread
 {
 public:
+    // The thread's random generator is seeded with seed before its body
+    // runs (ThreadRandom); set it before start().
+    void setSeed(quint32 seed);
+    quint32 seed() const;
+
     // Waits for the thread to end until deadline; whether it has ended.
     bool join(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
@@ -18,6 +23,8 @@ protected:
 
 private:
     void run() final;
+
+    quint32 m_seed = 1;
 };
 
 #endif

@@ -25,7 +25,6 @@ Worker *Worker::copy()
 
 void Worker::runTree()
 {
-    ThreadRandom::seed(ThreadRandom::secondsSinceEpoch() - quint32(quintptr(this)));
     value = node->runBehavior(self);
 
     Enemy *enemy = qobject_cast<Enemy *>(self);

@@ -4,6 +4,8 @@
 #include <QDomElement>
 #include <QSet>
 
+#include <algorithm>
+
 #include "btdocumentlines.h"
 #include "btfactory.h"
 #include "btnode.h"
@@ -173,6 +175,13 @@ btBrain::~btBrain()
 btNode *btBrain::getBehaviorTree(int index)
 {
     return m_behaviorTrees.value(index, nullptr);
+}
+
+QList<int> btBrain::behaviorTreeUids() const
+{
+    QList<int> uids = m_behaviorTrees.keys();
+    std::sort(uids.begin(), uids.end());
+    return uids;
 }
 
 int btBrain::behaviorTreesCount()

@@ -7,6 +7,7 @@
 
 #include <QDomNode>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -26,6 +27,8 @@ public:
 
     btNode *getBehaviorTree(int index);
     int behaviorTreesCount();
+    // The uids of the trees read, in ascending order.
+    QList<int> behaviorTreeUids() const;
 
     QString name() const;
     void setName(QString name);

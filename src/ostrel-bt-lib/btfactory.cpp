@@ -262,19 +262,52 @@ void btFactory::addProperty(btNode *node, QDomNode xNode, btBrain *brain)
         }
         value = list;
     } else if (dataType.isValid()) {
-        const QVariant text(property.attribute(QStringLiteral("value")));
-        value = text;
-        value.convert(dataType);
-        // Qt reads text as a 64-bit number and keeps the low bits for the
-        // narrower integer types ("99999999999" as int gives 1215752191); a
-        // number outside the type's range does not convert.
-        const int id = dataType.id();
-        const bool narrowInteger = id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::Short
-            || id == QMetaType::UShort;
-        if (narrowInteger && value.toLongLong() != text.toLongLong())
-            value = QVariant(dataType);
+        value = convertedText(dataType, property.attribute(QStringLiteral("value")));
     }
     type->setProperty(propertyName.constData(), value);
+}
+
+bool btFactory::setParameter(btNode *node, const QString &name, const QString &text)
+{
+    static const int childWeightsType = btRegisterChildWeights();
+
+    btNodeType *type = node ? node->type() : nullptr;
+    const btNodeType *prototype = type ? getRegisteredNodeType(QString::fromLatin1(type->metaObject()->className())) : nullptr;
+    const QByteArray propertyName = name.toUtf8();
+    if (!prototype || !prototype->dynamicPropertyNames().contains(propertyName))
+        return false;
+    const QMetaType dataType = QMetaType::fromName(prototype->property(propertyName.constData()).toString().toUtf8());
+
+    QVariant value;
+    if (dataType.id() == QMetaType::QVariantList || (dataType.isValid() && dataType.id() == childWeightsType)) {
+        QVariantList list;
+        for (const QString &entry : text.split(QLatin1Char(','))) {
+            if (dataType.id() == QMetaType::QVariantList)
+                list.append(entry);
+            else
+                list.append(entry.toDouble());
+        }
+        value = list;
+    } else if (dataType.isValid()) {
+        value = convertedText(dataType, text);
+    }
+    type->setProperty(propertyName.constData(), value);
+    return true;
+}
+
+QVariant btFactory::convertedText(const QMetaType &dataType, const QString &text)
+{
+    QVariant value(text);
+    value.convert(dataType);
+    // Qt reads text as a 64-bit number and keeps the low bits for the
+    // narrower integer types ("99999999999" as int gives 1215752191); a
+    // number outside the type's range does not convert.
+    const int id = dataType.id();
+    const bool narrowInteger = id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::Short
+        || id == QMetaType::UShort;
+    if (narrowInteger && value.toLongLong() != QVariant(text).toLongLong())
+        value = QVariant(dataType);
+    return value;
 }
 
 void btFactory::attachReference(btNode *node, const QDomElement &property, btBrain *brain)

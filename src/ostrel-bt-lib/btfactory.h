@@ -8,7 +8,9 @@
 #include <QDomNode>
 #include <QHash>
 #include <QObject>
+#include <QMetaType>
 #include <QString>
+#include <QVariant>
 
 #include "btglobal.h"
 
@@ -37,6 +39,12 @@ public:
     void initNodeType(QDomNode xmlNode);
     void addProperty(btNode *node, QDomNode xNode, btBrain *brain);
 
+    // Sets parameter name of node's type from text, converted to the data
+    // type its definition declares as a document's value would be; a list
+    // parameter takes its entries from text split at ",". False, and node
+    // unchanged, when its type declares no parameter of that name.
+    bool setParameter(btNode *node, const QString &name, const QString &text);
+
     // Whether newObject can make a node for the key; reports why not,
     // naming the element, when it cannot.
     bool canCreate(const QString &key, const QDomNode &element);
@@ -50,6 +58,7 @@ private:
     // back, when asked for), or null.
     btNodeType *createInstance(const QString &key, const QDomNode &element, btNodeType **prototype = nullptr);
     void attachReference(btNode *node, const QDomElement &property, btBrain *brain);
+    static QVariant convertedText(const QMetaType &dataType, const QString &text);
 
     QHash<QString, btNodeType *> m_nodeTypes;
 };

@@ -1,0 +1,182 @@
+#include "batchrun.h"
+
+#include <QLoggingCategory>
+#include <QWidget>
+
+#include <cstdio>
+
+#include "btbrain.h"
+#include "commandline.h"
+#include "documentfile.h"
+#include "game.h"
+#include "nodeparameters.h"
+#include "scenarioset.h"
+
+BatchRun::BatchRun(const RunOptions &options, const QStringList &arguments, const QByteArray &document,
+                   QObject *parent)
+    : QObject(parent), options(options), table(options.outputPath(QStringLiteral("results.csv")))
+{
+    summary.setArguments(arguments);
+    summary.setDocument(options.document, document);
+    summary.setSeed(options.seed, options.seedGiven);
+    summary.setGamesRequested(options.games);
+    errorOutput.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+namespace {
+
+// What the library's reader says while a document is read, whatever the
+// logging rules: the problems of a document, each naming its line. (Node
+// types may remark on what they were given, a selector without weights
+// for one; that is no problem of the document.)
+QStringList *collected = nullptr;
+QLoggingCategory::CategoryFilter previousFilter = nullptr;
+
+void collect(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    const char *category = context.category ? context.category : "";
+    if (collected && qstrcmp(category, "bough") == 0)
+        collected->append(message);
+}
+
+void everyReaderLine(QLoggingCategory *category)
+{
+    if (previousFilter)
+        previousFilter(category);
+    const char *name = category->categoryName();
+    if (qstrcmp(name, "bough") == 0)
+        category->setEnabled(QtDebugMsg, true);
+}
+
+QStringList readingProblems(const QString &text, std::unique_ptr<btBrain> *brain)
+{
+    QStringList lines;
+    collected = &lines;
+    const QtMessageHandler previousHandler = qInstallMessageHandler(collect);
+    previousFilter = QLoggingCategory::installFilter(everyReaderLine);
+    brain->reset(new btBrain(text));
+    QLoggingCategory::installFilter(previousFilter);
+    previousFilter = nullptr;
+    qInstallMessageHandler(previousHandler);
+    collected = nullptr;
+    return lines;
+}
+
+void printError(const QString &line)
+{
+    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+} // namespace
+
+int BatchRun::check(const RunOptions &options, QByteArray *document)
+{
+    const DocumentFile::Result read = DocumentFile::read(options.document);
+    if (read.outcome != DocumentFile::Outcome::Read) {
+        printError(QStringLiteral("chase: --document %1: %2").arg(quoted(options.document), read.reason));
+        return 2;
+    }
+    QFile file(options.document);
+    if (file.open(QIODevice::ReadOnly))
+        *document = file.read(DocumentFile::maxBytes);
+
+    std::unique_ptr<btBrain> brain;
+    const QStringList problems = readingProblems(read.text, &brain);
+    for (const NodeParameter &parameter : options.parameters) {
+        const QString reason = NodeParameters::apply(brain.get(), parameter);
+        if (!reason.isEmpty()) {
+            printError(QStringLiteral("chase: --param %1: %2 in %3")
+                           .arg(quoted(parameter.node + QLatin1Char('.') + parameter.property + QLatin1Char('=') + parameter.value),
+                                reason, quoted(options.document)));
+            return 2;
+        }
+    }
+    if (options.games > 0 && !problems.isEmpty()) {
+        for (const QString &problem : problems)
+            printError(QStringLiteral("chase: %1: %2").arg(options.document, problem));
+        printError(QStringLiteral("chase: %1: %2 reading problem%3; a batch run needs a document without any")
+                       .arg(options.document)
+                       .arg(problems.size())
+                       .arg(problems.size() == 1 ? QString() : QStringLiteral("s")));
+        return 1;
+    }
+    const QString outputProblem = CommandLine::prepareOutputDirectory(options);
+    if (!outputProblem.isEmpty()) {
+        printError(outputProblem);
+        return 2;
+    }
+    return 0;
+}
+
+BatchRun::~BatchRun() = default;
+
+bool BatchRun::open()
+{
+    return table.open();
+}
+
+QString BatchRun::errorString() const
+{
+    return table.errorString();
+}
+
+void BatchRun::attach(Game *scene, QWidget *shown)
+{
+    game = scene;
+    window = shown;
+    terminal = ProgressLine::styleOf(2) == ProgressLine::Style::Terminal;
+    progress = std::make_unique<ProgressLine>(&errorOutput, terminal ? ProgressLine::Style::Terminal : ProgressLine::Style::Plain,
+                                              options.games, options.quiet);
+    wallClock.start();
+    connect(scene, &Game::gameEnded, this, &BatchRun::record);
+}
+
+void BatchRun::record(const GameResult &result)
+{
+    if (finished)
+        return;
+    ++recorded;
+    if (!table.append(result))
+        reportError(QStringLiteral("chase: game %1: %2").arg(result.game).arg(table.errorString()));
+    summary.add(result);
+    if (progress)
+        progress->add(result);
+    if (options.games > 0 && recorded >= options.games && window)
+        window->close();
+}
+
+void BatchRun::finish()
+{
+    if (finished)
+        return;
+    finished = true;
+    summary.setWallTimeMs(wallClock.isValid() ? wallClock.elapsed() : 0);
+    if (game && game->ss) {
+        ScenarioSet *set = game->ss;
+        summary.setFinalInterest({set->calculateInterest(), set->calculateChallengeLevel(),
+                                  set->calculateBehavioralDiversity(), set->calculateSpatialDiversity()});
+    }
+    if (game)
+        summary.setSelectorWeights(NodeParameters::selectorWeights(game->trees()));
+    if (progress)
+        progress->finish();
+    if (!summary.write(options.outputPath(QStringLiteral("summary.json"))))
+        reportError(QStringLiteral("chase: ") + summary.errorString());
+}
+
+int BatchRun::exitCode() const
+{
+    return failures > 0 ? 1 : 0;
+}
+
+void BatchRun::reportError(const QString &line)
+{
+    ++failures;
+    // On a line of its own, also when the progress line stands unfinished.
+    errorOutput.write(((terminal ? QStringLiteral("\n") : QString()) + line + QLatin1Char('\n')).toLocal8Bit());
+}

@@ -1,0 +1,81 @@
+// What a run started with options keeps of its games: results.csv, written
+// through as each game ends, the progress line on standard error, and
+// summary.json at the end. It also ends the run once the --games bound is
+// reached, as closing the window does.
+//
+// A row that cannot be written gets one line on standard error and the
+// run's exit code becomes 1; later rows are still tried.
+#ifndef BATCHRUN_H
+#define BATCHRUN_H
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+
+#include "gameresult.h"
+#include "progressline.h"
+#include "resultstable.h"
+#include "runoptions.h"
+#include "runsummary.h"
+
+class Game;
+class QWidget;
+
+class BatchRun : public QObject
+{
+    Q_OBJECT
+public:
+    // The checks of a run with options that need the document, before the
+    // application object exists and before anything is written: the
+    // document is read (into document, for its hash), every --param must
+    // name a node and a parameter of it, a batch run (--games) must read
+    // the document without problems, and the output directory is made.
+    // 0 when the run may go on; otherwise the lines have been written to
+    // standard error and the exit code is returned: 2 for bad input, 1 for
+    // a document with reading problems (each listed with its line).
+    static int check(const RunOptions &options, QByteArray *document);
+
+    // arguments: the command line as given; document: the bytes the run's
+    // document was read from, for its hash.
+    BatchRun(const RunOptions &options, const QStringList &arguments, const QByteArray &document,
+             QObject *parent = nullptr);
+    ~BatchRun() override;
+
+    // Creates results.csv with its header row; false, with errorString(),
+    // when it cannot.
+    bool open();
+    QString errorString() const;
+
+    // From now on every game that game ends is recorded; window is closed
+    // once the --games bound is reached.
+    void attach(Game *game, QWidget *window);
+
+    // Writes summary.json and the progress line's final line. Call once,
+    // after the event loop has returned, while the scene still exists.
+    void finish();
+
+    // 0, or 1 once a row or the summary could not be written.
+    int exitCode() const;
+
+private:
+    void record(const GameResult &result);
+    void reportError(const QString &line);
+
+    RunOptions options;
+    ResultsTable table;
+    RunSummary summary;
+    QFile errorOutput;
+    std::unique_ptr<ProgressLine> progress;
+    QPointer<Game> game;
+    QPointer<QWidget> window;
+    QElapsedTimer wallClock;
+    int recorded = 0;
+    int failures = 0;
+    bool finished = false;
+    bool terminal = false;
+};
+
+#endif

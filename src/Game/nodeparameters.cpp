@@ -1,0 +1,97 @@
+#include "nodeparameters.h"
+
+#include <QSet>
+
+#include "btbrain.h"
+#include "btfactory.h"
+#include "btnode.h"
+#include "btprobabilisticselectornode.h"
+
+namespace NodeParameters {
+
+namespace {
+
+// Calls visit(uid, node) for every node of every tree, each node once (a
+// tree that another refers to is visited under its own uid first, since
+// the roots come first).
+template<typename Visit>
+void forEachNode(btBrain *brain, Visit visit)
+{
+    if (!brain)
+        return;
+    QSet<btNode *> seen;
+    const QList<int> uids = brain->behaviorTreeUids();
+    QList<btNode *> roots;
+    for (int uid : uids)
+        roots << brain->getBehaviorTree(uid);
+    for (int i = 0; i < uids.size(); ++i) {
+        QList<btNode *> pending{roots.at(i)};
+        while (!pending.isEmpty()) {
+            btNode *node = pending.takeLast();
+            if (!node || seen.contains(node))
+                continue;
+            // Another tree's root reached through a reference is that
+            // tree's, visited under its own uid.
+            if (node != roots.at(i) && roots.contains(node))
+                continue;
+            seen.insert(node);
+            visit(uids.at(i), node);
+            const QList<btNode *> children = node->children();
+            for (auto child = children.crbegin(); child != children.crend(); ++child)
+                pending.append(*child);
+        }
+    }
+}
+
+} // namespace
+
+QStringList nodeNames(btBrain *brain)
+{
+    QStringList names;
+    forEachNode(brain, [&names](int, btNode *node) {
+        if (!names.contains(node->name()))
+            names << node->name();
+    });
+    return names;
+}
+
+QString apply(btBrain *brain, const NodeParameter &parameter)
+{
+    int found = 0;
+    QString problem;
+    forEachNode(brain, [&](int, btNode *node) {
+        if (node->name() != parameter.node)
+            return;
+        ++found;
+        if (!btFactory::instance()->setParameter(node, parameter.property, parameter.value)) {
+            if (problem.isEmpty())
+                problem = QStringLiteral("node \"%1\" has no parameter \"%2\"").arg(parameter.node, parameter.property);
+            return;
+        }
+        // Types that read their parameters once their children are in
+        // (the selector's weights) read them again.
+        node->doneParsingChildren();
+    });
+    if (found == 0)
+        return QStringLiteral("no node named \"%1\"").arg(parameter.node);
+    return problem;
+}
+
+QList<SelectorWeights> selectorWeights(btBrain *brain)
+{
+    QList<SelectorWeights> selectors;
+    forEachNode(brain, [&selectors](int uid, btNode *node) {
+        auto *selector = qobject_cast<btProbSelectorNode *>(node->type());
+        if (!selector)
+            return;
+        SelectorWeights weights;
+        weights.tree = uid;
+        weights.node = node->name();
+        for (const StatNode *record : std::as_const(selector->probStats))
+            weights.weights << record->wp;
+        selectors << weights;
+    });
+    return selectors;
+}
+
+} // namespace NodeParameters

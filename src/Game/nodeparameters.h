@@ -1,0 +1,34 @@
+// The trees' nodes as a batch of games sees them: the names a --param may
+// use, setting a parameter on every node of a name in every tree, and the
+// weights of the probabilistic selectors for the summary.
+#ifndef NODEPARAMETERS_H
+#define NODEPARAMETERS_H
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "runoptions.h"
+#include "runsummary.h"
+
+class btBrain;
+
+namespace NodeParameters {
+
+// Every node name in the brain's trees, each once.
+QStringList nodeNames(btBrain *brain);
+
+// Sets parameter.property to parameter.value on every node named
+// parameter.node in every tree, converted as the document reader converts
+// values. An empty string, or the reason it could not be set on some node
+// (no node of that name, or a node whose type has no such parameter).
+QString apply(btBrain *brain, const NodeParameter &parameter);
+
+// Every probabilistic selector's weights, by tree uid and node name, in
+// tree and then depth-first order; a selector in a tree that others refer
+// to is listed under its own tree only.
+QList<SelectorWeights> selectorWeights(btBrain *brain);
+
+} // namespace NodeParameters
+
+#endif
