@@ -3,6 +3,11 @@
 #include "threadrandom.h"
 #include "tsanannotations.h"
 
+TreeThread::TreeThread()
+    : m_seed(ThreadRandom::childSeed(0))
+{
+}
+
 void TreeThread::setSeed(quint32 seed)
 {
     m_seed = seed;

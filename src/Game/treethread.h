@@ -9,6 +9,11 @@
 class TreeThread : public QThread
 {
 public:
+    // Its seed until setSeed(): the next child seed of the constructing
+    // thread (ThreadRandom::childSeed), so that threads made one after
+    // another draw different sequences.
+    TreeThread();
+
     // The thread's random generator is seeded with seed before its body
     // runs (ThreadRandom); set it before start().
     void setSeed(quint32 seed);

@@ -298,7 +298,7 @@ void tst_ControllerThreaded::runnerRunsTheTreeUntilStopped()
     tsanAcquire(&secondRunner);
     QVERIFY(firstRunner.isFinished());
     QCOMPARE(lines.count("exit enemy"), 2);
-    // Started in the same second, the two draw different sequences.
+    // Made one after the other, the two draw different sequences.
     QCOMPARE(firstPacer->draws.size(), 4);
     QVERIFY(firstPacer->draws != secondPacer->draws);
 }
