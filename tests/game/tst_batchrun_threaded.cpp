@@ -1,0 +1,352 @@
+// Batch runs of the chase program as an experimenter starts them: the
+// command line's good and bad values, and what a run of many games leaves
+// in its output directory (results.csv, summary.json, log.txt, the
+// screenshots), judged as a reader of those files would.
+#include <QtTest>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <csignal>
+
+#include "chaseprocess.h"
+#include "mazescene.h"
+
+namespace {
+
+// A whole run: generous, since the sanitizer builds play slowly.
+constexpr int runLimitMs = 240000;
+
+QByteArray shippedDocument()
+{
+    QFile file(QStringLiteral(CHASE_SOURCE_DIR "/test.osbt.xml"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A player tree that never moves its figure.
+QString lookingPlayer()
+{
+    return QStringLiteral(R"(   <node nodetype="btLoopNode" name="look">
+    <property name="repeat" value="-1"/>
+    <node nodetype="isClose"><property name="distance" value="1"/></node>
+   </node>
+)");
+}
+
+// mazeDocument() with the isClose condition and its distance declared.
+QByteArray withIsClose(QByteArray document)
+{
+    return document.replace(" </nodetypes>",
+                            "  <nodetype classname=\"isClose\" name=\"isClose\" category=\"condition\">\n"
+                            "   <property name=\"distance\" datatype=\"int\"/>\n"
+                            "  </nodetype>\n"
+                            " </nodetypes>");
+}
+
+// The guard hunts only while "sees the player": with a distance of 30,
+// more than any distance on the board, it always does. The player wanders.
+QByteArray seeingGuardDocument()
+{
+    const QString guard = QStringLiteral(R"(   <node nodetype="[sequence]" name="hunt">
+    <decorator nodetype="btLoopNode"><property name="repeat" value="-1"/></decorator>
+    <node nodetype="isClose" name="sees the player"><property name="distance" value="30"/></node>
+    <node nodetype="[selector]"><node nodetype="moveCloserUpDown"/><node nodetype="moveCloserLeftRight"/></node>
+   </node>
+)");
+    const QString player = wanderBody({"relativeLeft", "relativeForward", "relativeRight", "relativeBack",
+                                       "goLeftNode", "goUpNode", "goRightNode", "goDownNode"});
+    return withIsClose(mazeDocument({{10, player}, {7, guard}}));
+}
+
+// Neither side can end the game: the player only looks, the guard paces
+// its column, which never comes near the player's.
+QByteArray stalledDocument()
+{
+    return withIsClose(mazeDocument({{10, lookingPlayer()}, {7, wanderBody({"goUpNode", "goDownNode"})}}));
+}
+
+struct Row
+{
+    QString outcome;
+    int guardSteps = 0;
+    int playerSteps = 0;
+};
+
+// results.csv's rows after its header, which must be the expected one.
+QList<Row> rowsOf(const QByteArray &table)
+{
+    QList<Row> rows;
+    const QList<QByteArray> lines = table.split('\n');
+    if (lines.isEmpty()
+        || lines.first() != "game,outcome,guard_steps,player_steps,goals,duration_ms,interest,challenge,behavior_div,spatial_div,seed\r")
+        return rows;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> cells = lines.at(i).trimmed().split(',');
+        if (cells.size() != 11)
+            continue;
+        rows << Row{QString::fromLatin1(cells.at(1)), cells.at(2).toInt(), cells.at(3).toInt()};
+    }
+    return rows;
+}
+
+int count(const QList<Row> &rows, const QString &outcome)
+{
+    return int(std::count_if(rows.cbegin(), rows.cend(), [&](const Row &row) { return row.outcome == outcome; }));
+}
+
+// log.txt's data rows: every line but the header.
+int logRows(const QByteArray &log)
+{
+    int rows = 0;
+    for (const QByteArray &line : log.split('\n'))
+        rows += (!line.isEmpty() && !line.startsWith(";Board;")) ? 1 : 0;
+    return rows;
+}
+
+QStringList entries(const QString &path)
+{
+    QStringList names = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+QJsonObject summaryOf(const ChaseProcess &chase, const QString &directory)
+{
+    return QJsonDocument::fromJson(chase.read(directory + QStringLiteral("/summary.json"))).object();
+}
+
+} // namespace
+
+class tst_BatchRun : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void commandLine_data();
+    void commandLine();
+    void documentProblemsEndABatchRun();
+    void twentyGamesAgreeAcrossTheirRecords();
+    void paramChangesWhatTheTreesDo();
+    void stepLimitEndsAStalledGame();
+    void sigtermEndsTheRunWithItsSummary();
+};
+
+void tst_BatchRun::initTestCase()
+{
+    QVERIFY2(!ChaseProcess::program().isEmpty(), "CHASE_BIN names no program");
+    QVERIFY(!shippedDocument().isEmpty());
+}
+
+void tst_BatchRun::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    // The start of the one stderr line of an error, or empty.
+    QTest::addColumn<QString>("error");
+    // What "out" holds afterwards; empty: it was not made.
+    QTest::addColumn<QStringList>("files");
+
+    const QStringList run{"--headless", "--quiet", "--speed", "max", "--seed", "5", "--out", "out"};
+    const QStringList all{"game00000.png", "log.txt", "results.csv", "summary.json"};
+    QTest::newRow("one game") << (run + QStringList{"--games", "1"}) << 0 << QString() << all;
+    QTest::newRow("no screenshots") << (run + QStringList{"--games", "1", "--no-screenshots"}) << 0 << QString()
+                                    << QStringList{"log.txt", "results.csv", "summary.json"};
+    QTest::newRow("a deeper output directory") << QStringList{"--headless", "--quiet", "--speed", "max", "--games", "1",
+                                                              "--out", "out/a/b", "--no-screenshots"}
+                                               << 0 << QString() << QStringList{"a"};
+    QTest::newRow("a param that names a node") << (run + QStringList{"--games", "1", "--no-screenshots", "--param",
+                                                                     "guard near.distance=3"})
+                                               << 0 << QString() << QStringList{"log.txt", "results.csv", "summary.json"};
+
+    auto bad = [&run](const char *name, const QStringList &arguments, const QString &error) {
+        QTest::newRow(name) << (run + arguments) << 2 << error << QStringList();
+    };
+    bad("unknown option", {"--bogus"}, "chase: Unknown option 'bogus'.");
+    bad("games not a number", {"--games", "ten"}, "chase: --games: expected a whole number from 1 to 2147483647, got \"ten\"");
+    bad("games 0", {"--games", "0"}, "chase: --games: expected a whole number");
+    bad("max-steps negative", {"--max-steps=-4"}, "chase: --max-steps: expected a whole number");
+    bad("speed 0", {"--speed", "0"}, "chase: --speed: expected a number above 0 or \"max\", got \"0\"");
+    bad("seed a word", {"--seed", "lucky"}, "chase: --seed: expected a whole number from 0 to 4294967295");
+    bad("param without =", {"--param", "guard near.distance"}, "chase: --param: expected NODE.PROPERTY=VALUE");
+    bad("param naming no node", {"--param", "nobody.distance=3"},
+        "chase: --param \"nobody.distance=3\": no node named \"nobody\" in \"test.osbt.xml\"");
+    bad("param naming no parameter", {"--param", "guard near.speed=3"},
+        "chase: --param \"guard near.speed=3\": node \"guard near\" has no parameter \"speed\"");
+    bad("missing document", {"--document", "none.xml"}, "chase: --document \"none.xml\": no such file");
+    bad("document that is a directory", {"--document", "."}, "chase: --document \".\": not a regular file");
+    bad("output that is a file", {"--out", "test.osbt.xml"}, "chase: --out \"test.osbt.xml\": not a directory");
+}
+
+void tst_BatchRun::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    QFETCH(QStringList, files);
+
+    ChaseProcess chase(shippedDocument());
+    QVERIFY2(chase.run(arguments, runLimitMs), chase.errorTail().constData());
+    QCOMPARE(chase.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(chase.exitCode(), exitCode);
+    if (!error.isEmpty()) {
+        const QStringList lines = chase.standardError().split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(error), qPrintable(lines.first()));
+    }
+    if (files.isEmpty()) {
+        // Not even the directory.
+        QVERIFY(!QFileInfo::exists(chase.filePath("out")));
+    } else {
+        QCOMPARE(entries(chase.filePath("out")), files);
+    }
+    // The working directory gets nothing either way.
+    QCOMPARE(entries(chase.directory()).filter(QRegularExpression("^(log.txt|results.csv|summary.json|game.*)$")),
+             QStringList());
+}
+
+// Every problem with its line, then the verdict; nothing is written.
+void tst_BatchRun::documentProblemsEndABatchRun()
+{
+    QByteArray document = mazeDocument({{10, wanderBody({"goUpNode"})}, {7, wanderBody({"goDownNode"})}});
+    // The guard's tree (7) comes first in the document.
+    document.replace("<node nodetype=\"goDownNode\"/>", "<node nodetype=\"noSuchNode\"/>");
+    document.replace("<node nodetype=\"goUpNode\"/>", "<node nodetype=\"neitherThis\"/>");
+    ChaseProcess chase(document);
+    QVERIFY(chase.run({"--headless", "--games", "3", "--out", "out"}, runLimitMs));
+    QCOMPARE(chase.exitCode(), 1);
+    const QStringList lines = chase.standardError().split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines.at(0).startsWith("chase: test.osbt.xml: unknown node type \"noSuchNode\" in <node> at line "), qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(1).startsWith("chase: test.osbt.xml: unknown node type \"neitherThis\" in <node> at line "), qPrintable(lines.at(1)));
+    QCOMPARE(lines.at(2), QString("chase: test.osbt.xml: 2 reading problems; a batch run needs a document without any"));
+    QVERIFY(!QFileInfo::exists(chase.filePath("out")));
+
+    // Without --games the program reads what it can and plays, as it always has.
+    ChaseProcess interactive(document);
+    QVERIFY(interactive.start({"--headless", "--out", "out"}));
+    QVERIFY2(interactive.waitForError("unknown node type \"neitherThis\"", 30000), interactive.errorTail().constData());
+    QVERIFY(interactive.signal(SIGTERM));
+    QVERIFY(interactive.waitForFinished(30000));
+    QCOMPARE(interactive.exitCode(), 0);
+}
+
+// results.csv, log.txt, the screenshots and summary.json tell one story.
+void tst_BatchRun::twentyGamesAgreeAcrossTheirRecords()
+{
+    ChaseProcess chase(shippedDocument());
+    QVERIFY2(chase.run({"--headless", "--quiet", "--speed", "max", "--seed", "11", "--games", "20", "--out", "out"}, runLimitMs),
+             chase.errorTail().constData());
+    QCOMPARE(chase.exitCode(), 0);
+    // Quiet: the final progress line alone.
+    const QStringList lines = chase.standardError().split('\n', Qt::SkipEmptyParts).filter("games ");
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith("games 20/20 \u00b7 "), qPrintable(lines.first()));
+
+    const QList<Row> rows = rowsOf(chase.read("out/results.csv"));
+    QCOMPARE(rows.size(), 20);
+    const int caught = count(rows, "caught");
+    QCOMPARE(caught + count(rows, "won"), 20);
+    // One log row per capture, and only then.
+    QCOMPARE(logRows(chase.read("out/log.txt")), caught);
+    QStringList screenshots;
+    for (int game = 0; game < 20; ++game)
+        screenshots << QStringLiteral("game%1.png").arg(game, 5, 10, QLatin1Char('0'));
+    QCOMPARE(entries(chase.filePath("out")).filter(".png"), screenshots);
+
+    const QJsonObject summary = summaryOf(chase, "out");
+    QCOMPARE(summary.value("games").toInt(), 20);
+    QCOMPARE(summary.value("seed").toInt(), 11);
+    QCOMPARE(summary.value("outcomes").toObject().value("caught").toInt(), caught);
+    QCOMPARE(summary.value("outcomes").toObject().value("won").toInt(), 20 - caught);
+    const QJsonObject kills = summary.value("guard_steps_caught").toObject();
+    QCOMPARE(kills.value("count").toInt(), caught);
+    if (caught > 0) {
+        double sum = 0;
+        for (const Row &row : rows)
+            sum += row.outcome == "caught" ? row.guardSteps : 0;
+        QCOMPARE(kills.value("mean").toDouble(), sum / caught);
+    }
+    QCOMPARE(summary.value("document").toObject().value("sha256").toString(),
+             QString::fromLatin1(QCryptographicHash::hash(shippedDocument(), QCryptographicHash::Sha256).toHex()));
+    // The guard's strategy selector, under its tree and name.
+    bool strategy = false;
+    for (const QJsonValue &selector : summary.value("selector_weights").toArray())
+        strategy |= selector.toObject().value("tree").toInt() == 7 && selector.toObject().value("node").toString() == "strategy"
+            && selector.toObject().value("weights").toArray().size() == 3;
+    QVERIFY(strategy);
+}
+
+// The rows of a run at the maximum pace ended by SIGTERM after the player
+// has been playing for a second (a wandering player need not end its
+// games soon).
+QList<Row> rowsOfASecond(const QStringList &extra)
+{
+    ChaseProcess chase(seeingGuardDocument());
+    if (!chase.start(QStringList{"--headless", "--speed", "max", "--no-screenshots", "--out", "out"} + extra)
+        || !chase.waitForError("chase: entered a cell", 60000))
+        return {};
+    QTest::qWait(1000);
+    if (!chase.signal(SIGTERM) || !chase.waitForFinished(30000) || chase.exitCode() != 0)
+        return {};
+    return rowsOf(chase.read("out/results.csv"));
+}
+
+void tst_BatchRun::paramChangesWhatTheTreesDo()
+{
+    const QList<Row> hunted = rowsOfASecond({});
+    QVERIFY(!hunted.isEmpty());
+    QVERIFY(hunted.first().guardSteps > 0);
+
+    // The guard never sees the player, so it never moves, game after game.
+    const QList<Row> unseen = rowsOfASecond({"--param", "sees the player.distance=0"});
+    QVERIFY(!unseen.isEmpty());
+    for (const Row &row : unseen) {
+        QCOMPARE(row.guardSteps, 0);
+        QVERIFY(row.playerSteps > 0);
+    }
+}
+
+void tst_BatchRun::stepLimitEndsAStalledGame()
+{
+    ChaseProcess chase(stalledDocument());
+    QVERIFY2(chase.run({"--headless", "--quiet", "--speed", "max", "--games", "2", "--max-steps", "25", "--out", "out"}, runLimitMs),
+             chase.errorTail().constData());
+    QCOMPARE(chase.exitCode(), 0);
+    const QList<Row> rows = rowsOf(chase.read("out/results.csv"));
+    QCOMPARE(rows.size(), 2);
+    for (const Row &row : rows) {
+        QCOMPARE(row.outcome, QString("limit"));
+        QCOMPARE(row.guardSteps, 25);
+        QCOMPARE(row.playerSteps, 0);
+    }
+    // No capture, no log row; both games have their screenshot.
+    QCOMPARE(logRows(chase.read("out/log.txt")), 0);
+    QCOMPARE(entries(chase.filePath("out")).filter(".png"), QStringList({"game00000.png", "game00001.png"}));
+    QCOMPARE(summaryOf(chase, "out").value("outcomes").toObject().value("limit").toInt(), 2);
+}
+
+// Ended from outside, the run still writes its summary; the game in
+// progress, which nothing else would end, is recorded as reset.
+void tst_BatchRun::sigtermEndsTheRunWithItsSummary()
+{
+    ChaseProcess chase(stalledDocument());
+    QVERIFY(chase.start({"--headless", "--no-screenshots", "--out", "out"}));
+    QVERIFY2(chase.waitForError("chase: enemyUp mr. brack 0", 60000), chase.errorTail().constData());
+    QVERIFY(chase.signal(SIGTERM));
+    QVERIFY(chase.waitForFinished(30000));
+    QCOMPARE(chase.exitCode(), 0);
+    const QList<Row> rows = rowsOf(chase.read("out/results.csv"));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().outcome, QString("reset"));
+    const QJsonObject summary = summaryOf(chase, "out");
+    QCOMPARE(summary.value("games").toInt(), 1);
+    QCOMPARE(summary.value("outcomes").toObject().value("reset").toInt(), 1);
+    // A seed was drawn and written down, in the row too.
+    QCOMPARE(summary.value("seed_given").toBool(), false);
+    const QByteArray table = chase.read("out/results.csv");
+    QVERIFY(table.trimmed().endsWith("," + QByteArray::number(qint64(summary.value("seed").toDouble()))));
+}
+
+QTEST_MAIN(tst_BatchRun)
+#include "tst_batchrun_threaded.moc"
