@@ -232,6 +232,16 @@ QString readValues(const Parser &p, RunOptions *options)
 QLoggingCategory::CategoryFilter previousFilter = nullptr;
 bool quietInstalled = false;
 
+QtMessageHandler previousHandler = nullptr;
+
+// Quiet, the toolkit's own remarks (a platform that cannot do this or
+// that) stay off standard error too; critical messages still pass.
+void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if ((type == QtCriticalMsg || type == QtFatalMsg) && previousHandler)
+        previousHandler(type, context, message);
+}
+
 void quietFilter(QLoggingCategory *category)
 {
     if (previousFilter)
@@ -298,6 +308,7 @@ void applyBeforeApplication(const RunOptions &options)
     if (options.quiet && !quietInstalled) {
         quietInstalled = true;
         previousFilter = QLoggingCategory::installFilter(quietFilter);
+        previousHandler = qInstallMessageHandler(quietHandler);
     }
 }
 

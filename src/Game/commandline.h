@@ -44,7 +44,8 @@ int report(const Result &result);
 
 // Before the application object is created: the offscreen platform for a
 // headless run when QT_QPA_PLATFORM is unset, and with --quiet the
-// "bough" and "chase" debug lines off, whatever the logging rules say.
+// "bough" and "chase" debug lines off, whatever the logging rules say,
+// and no warning of the toolkit's on standard error.
 void applyBeforeApplication(const RunOptions &options);
 
 // The error line for the first parameter that names none of nodeNames (the

@@ -25,6 +25,11 @@ Enemy::Enemy()
 {
 }
 
+Enemy::~Enemy()
+{
+    doneThinking();
+}
+
 Enemy::Enemy(Agent *target, btNode *tree)
 {
     this->target = target;
@@ -229,6 +234,8 @@ void Enemy::wakeWaiters()
 void Enemy::detach()
 {
     detached.store(true);
+    // Cut off, the tree decides nothing the figures wait for.
+    doneThinking();
     wakeWaiters();
 }
 

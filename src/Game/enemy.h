@@ -48,6 +48,7 @@ public:
 
     Enemy();
     Enemy(Agent *target, btNode *tree);
+    ~Enemy() override;
 
     // The actions, called from the tree's threads.
     bool goUp();
