@@ -130,6 +130,7 @@ private slots:
     void paramChangesWhatTheTreesDo();
     void stepLimitEndsAStalledGame();
     void sigtermEndsTheRunWithItsSummary();
+    void rowsThatCannotBeWrittenEndWithExitCode1();
 };
 
 void tst_BatchRun::initTestCase()
@@ -346,6 +347,42 @@ void tst_BatchRun::sigtermEndsTheRunWithItsSummary()
     QCOMPARE(summary.value("seed_given").toBool(), false);
     const QByteArray table = chase.read("out/results.csv");
     QVERIFY(table.trimmed().endsWith("," + QByteArray::number(qint64(summary.value("seed").toDouble()))));
+}
+
+// A file size limit stands in for a disk that fills: writes past it fail
+// (the signal the limit raises is ignored, as the shell passes it on).
+void tst_BatchRun::rowsThatCannotBeWrittenEndWithExitCode1()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile document(dir.filePath("test.osbt.xml"));
+    QVERIFY(document.open(QIODevice::WriteOnly));
+    document.write(stalledDocument());
+    document.close();
+
+    QProcess chase;
+    chase.setWorkingDirectory(dir.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    chase.setProcessEnvironment(environment);
+    // 1 KB: the header and a few rows of a few dozen bytes each.
+    chase.start("bash", {"-c", "ulimit -f 1; trap '' XFSZ; exec \"$0\" \"$@\"", ChaseProcess::program(), "--headless",
+                         "--quiet", "--speed", "max", "--no-screenshots", "--max-steps", "3", "--games", "60", "--out", "out"});
+    QVERIFY(chase.waitForFinished(runLimitMs));
+    QCOMPARE(chase.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(chase.exitCode(), 1);
+    const QString errors = QString::fromLocal8Bit(chase.readAllStandardError());
+    QVERIFY2(errors.contains(QRegularExpression("chase: game \\d+: could not write out/results.csv: File too large")),
+             qPrintable(errors));
+    // What is in the file is whole rows, and the run went on to the end.
+    QFile table(dir.filePath("out/results.csv"));
+    QVERIFY(table.open(QIODevice::ReadOnly));
+    const QByteArray bytes = table.readAll();
+    QVERIFY(bytes.endsWith("\r\n"));
+    const QList<Row> rows = rowsOf(bytes);
+    QVERIFY(rows.size() >= 3 && rows.size() < 60);
+    QCOMPARE(bytes.count('\n'), rows.size() + 1);
+    QVERIFY(errors.contains("games 60/60"));
 }
 
 QTEST_MAIN(tst_BatchRun)
