@@ -257,3 +257,43 @@ void Enemy::setIdlePause(int ms)
 {
     idlePauseMs.store(ms);
 }
+
+namespace {
+
+std::atomic<int> allTreeThreads{0};
+
+// Adds count to budget unless that passes limit.
+bool take(std::atomic<int> &budget, int count, int limit)
+{
+    int used = budget.load();
+    do {
+        if (used + count > limit)
+            return false;
+    } while (!budget.compare_exchange_weak(used, used + count));
+    return true;
+}
+
+} // namespace
+
+bool Enemy::reserveTreeThreads(Enemy *controller, int count)
+{
+    if (!take(allTreeThreads, count, maxTreeThreads))
+        return false;
+    if (controller && !take(controller->treeThreads, count, maxTreeThreadsPerFigure)) {
+        allTreeThreads.fetch_sub(count);
+        return false;
+    }
+    return true;
+}
+
+void Enemy::releaseTreeThreads(Enemy *controller, int count)
+{
+    if (controller)
+        controller->treeThreads.fetch_sub(count);
+    allTreeThreads.fetch_sub(count);
+}
+
+int Enemy::treeThreadsInUse()
+{
+    return allTreeThreads.load();
+}

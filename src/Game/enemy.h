@@ -92,6 +92,19 @@ public:
     // Time limits of the absolute moves and of a watcher's wait (ms).
     void setTimeLimits(int moveLimitMs, int eventLimitMs);
 
+    // The bounds on the threads parallel nodes start for their children: per
+    // figure, and for all figures together. A tree whose parallel nodes
+    // nest and share subtrees doubles its threads at every level.
+    static constexpr int maxTreeThreadsPerFigure = 128;
+    static constexpr int maxTreeThreads = 256;
+    // Takes count threads from both budgets (this controller's, when there
+    // is one, and the program's); false, and nothing taken, when either
+    // would be passed.
+    static bool reserveTreeThreads(Enemy *controller, int count);
+    static void releaseTreeThreads(Enemy *controller, int count);
+    // Threads taken now, by all figures.
+    static int treeThreadsInUse();
+
     // How often this controller's threads have blocked on the figure: a
     // request sent, or a watch that saw a move event or reached its limit.
     quint64 blockingCallsSoFar() const;
@@ -135,6 +148,7 @@ private:
     std::atomic<int> eventLimit{30000};
     std::atomic<int> idlePauseMs{stepTimeMs};
     std::atomic<quint64> blockingCalls{0};
+    std::atomic<int> treeThreads{0};
 };
 
 // The controller a game node type runs for: every tree of the game runs for
