@@ -60,7 +60,6 @@ bool Enemy::act(void (Enemy::*request)(), int timeLimit, bool traced)
         AnnotatedLocker locker(&mutex);
         ticket = answerCount;
     }
-    blockingCalls.fetch_add(1, std::memory_order_relaxed);
     {
         const TsanQueuedPost posting;
         emit (this->*request)();
@@ -177,11 +176,11 @@ Enemy::MoveWait Enemy::waitForMoveEvent(const btNodeType *watcher, quint64 &seen
             return MoveWait::Stopped;
         if (moveEventCount != seen) {
             seen = moveEventCount;
-            blockingCalls.fetch_add(1, std::memory_order_relaxed);
+            activity.fetch_add(1, std::memory_order_relaxed);
             return MoveWait::Event;
         }
         if (limit.hasExpired()) {
-            blockingCalls.fetch_add(1, std::memory_order_relaxed);
+            activity.fetch_add(1, std::memory_order_relaxed);
             return MoveWait::TimedOut;
         }
         locker.wait(&eventCond, QDeadlineTimer(qMin(stopPollMs, limit.remainingTime())));
@@ -237,9 +236,14 @@ void Enemy::setTimeLimits(int moveLimitMs, int eventLimitMs)
     eventLimit.store(eventLimitMs);
 }
 
-quint64 Enemy::blockingCallsSoFar() const
+quint64 Enemy::activitySoFar() const
 {
-    return blockingCalls.load(std::memory_order_relaxed);
+    return activity.load(std::memory_order_relaxed);
+}
+
+void Enemy::moveTakenUp()
+{
+    activity.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Enemy::idlePause()

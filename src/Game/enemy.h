@@ -105,13 +105,16 @@ public:
     // Threads taken now, by all figures.
     static int treeThreadsInUse();
 
-    // How often this controller's threads have blocked on the figure: a
-    // request sent, or a watch that saw a move event or reached its limit.
-    quint64 blockingCallsSoFar() const;
-    // For a loop whose pass did not block: waits one step time (less when
-    // wakeWaiters() is called), so that a tree
-    // that never asks the figure for anything costs next to nothing and
-    // still sees a stop within a step.
+    // What this controller's threads have set going so far: moves the
+    // figure took up, and watches that saw a move event or reached their
+    // limit. A loop pass that leaves it unchanged did not wait for the
+    // world: it asked for nothing, or only for moves that were refused.
+    quint64 activitySoFar() const;
+    // The figure, in the GUI thread, has taken up a move.
+    void moveTakenUp();
+    // For a loop pass that set nothing going: waits one step time (less
+    // when wakeWaiters() is called), so that a tree that never moves costs
+    // next to nothing and still sees a stop within a step.
     void idlePause();
     void setIdlePause(int ms);
 
@@ -147,7 +150,7 @@ private:
     std::atomic<int> moveLimit{30000};
     std::atomic<int> eventLimit{30000};
     std::atomic<int> idlePauseMs{stepTimeMs};
-    std::atomic<quint64> blockingCalls{0};
+    std::atomic<quint64> activity{0};
     std::atomic<int> treeThreads{0};
 };
 
