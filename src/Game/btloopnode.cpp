@@ -22,14 +22,14 @@ bool btLoopNode::run(btCharacter *self)
     int repeat = repeatProperty.isValid() ? repeatProperty.toInt() : -1;
     CHASE_DEBUG() << "repeat: " << repeat;
     while (!stopFlag() && self->continueThinking() && repeat != 0) {
-        const quint64 blockedBefore = controller->blockingCallsSoFar();
+        const quint64 activityBefore = controller->activitySoFar();
         for (int i = 0; i < node->childCount(); ++i) {
             CHASE_DEBUG() << "loop: " << controller->name();
             node->child(i)->runBehavior(self);
         }
         if (repeat > 0)
             --repeat;
-        else if (controller->blockingCallsSoFar() == blockedBefore)
+        else if (controller->activitySoFar() == activityBefore)
             controller->idlePause();
     }
     setStopFlag(false);

@@ -2,10 +2,10 @@
 // "repeat" passes, or without end when the node has no "repeat" (or a
 // negative one), until its stop flag is raised or the character stops
 // thinking; both are read between passes. Always fails. An endless pass
-// in which the figure was neither asked for anything nor watched (no
-// children, conditions only, a loop that makes no move) is followed by
-// the controller's idle pause of one step, so such a tree does not keep a
-// core busy nor flood the debug output.
+// that set nothing going (no children, conditions only, a loop that makes
+// no move, moves that are all refused) is followed by the controller's
+// idle pause of one step, so such a tree does not keep a core busy nor
+// flood the debug output.
 #ifndef BTLOOPNODE_H
 #define BTLOOPNODE_H
 

@@ -66,7 +66,6 @@ bool Enemy::act(void (Enemy::*request)(), int timeLimit, bool traced)
         AnnotatedLocker locker(&mutex);
         ticket = answerCount;
     }
-    blockingCalls.fetch_add(1, std::memory_order_relaxed);
     doneThinking();
     {
         const TsanQueuedPost posting;
@@ -186,11 +185,11 @@ Enemy::MoveWait Enemy::waitForMoveEvent(const btNodeType *watcher, quint64 &seen
             return MoveWait::Stopped;
         if (moveEventCount != seen) {
             seen = moveEventCount;
-            blockingCalls.fetch_add(1, std::memory_order_relaxed);
+            activity.fetch_add(1, std::memory_order_relaxed);
             return MoveWait::Event;
         }
         if (limit.hasExpired()) {
-            blockingCalls.fetch_add(1, std::memory_order_relaxed);
+            activity.fetch_add(1, std::memory_order_relaxed);
             return MoveWait::TimedOut;
         }
         locker.wait(&eventCond, QDeadlineTimer(qMin(stopPollMs, limit.remainingTime())));
@@ -225,7 +224,9 @@ void Enemy::wakeWaiters()
     {
         AnnotatedLocker locker(&mutex);
         ++answerCount;
+        ++wakeCount;
         finished.wakeAll();
+        idle.wakeAll();
     }
     AnnotatedLocker locker(&eventMutex);
     eventCond.wakeAll();
@@ -266,19 +267,26 @@ void Enemy::setTimeLimits(int moveLimitMs, int eventLimitMs)
     eventLimit.store(eventLimitMs);
 }
 
-quint64 Enemy::blockingCallsSoFar() const
+quint64 Enemy::activitySoFar() const
 {
-    return blockingCalls.load(std::memory_order_relaxed);
+    return activity.load(std::memory_order_relaxed);
+}
+
+void Enemy::moveTakenUp()
+{
+    activity.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Enemy::idlePause()
 {
     doneThinking();
+    // Answers to other threads' requests do not end the pause: only a wake
+    // meant for every waiter (a stop, the end of a game) does.
     const QDeadlineTimer deadline(idlePauseMs.load());
     AnnotatedLocker locker(&mutex);
-    const quint64 ticket = answerCount;
-    while (answerCount == ticket) {
-        if (!locker.wait(&finished, deadline))
+    const quint64 ticket = wakeCount;
+    while (wakeCount == ticket) {
+        if (!locker.wait(&idle, deadline))
             break;
     }
 }
@@ -286,4 +294,44 @@ void Enemy::idlePause()
 void Enemy::setIdlePause(int ms)
 {
     idlePauseMs.store(ms);
+}
+
+namespace {
+
+std::atomic<int> allTreeThreads{0};
+
+// Adds count to budget unless that passes limit.
+bool take(std::atomic<int> &budget, int count, int limit)
+{
+    int used = budget.load();
+    do {
+        if (used + count > limit)
+            return false;
+    } while (!budget.compare_exchange_weak(used, used + count));
+    return true;
+}
+
+} // namespace
+
+bool Enemy::reserveTreeThreads(Enemy *controller, int count)
+{
+    if (!take(allTreeThreads, count, maxTreeThreads))
+        return false;
+    if (controller && !take(controller->treeThreads, count, maxTreeThreadsPerFigure)) {
+        allTreeThreads.fetch_sub(count);
+        return false;
+    }
+    return true;
+}
+
+void Enemy::releaseTreeThreads(Enemy *controller, int count)
+{
+    if (controller)
+        controller->treeThreads.fetch_sub(count);
+    allTreeThreads.fetch_sub(count);
+}
+
+int Enemy::treeThreadsInUse()
+{
+    return allTreeThreads.load();
 }

@@ -15,7 +15,9 @@
 //   ticket (the count) before they ask and wait on finished until the count
 //   moves past it; answer() and wakeWaiters() advance it. An answer given
 //   between the request and the wait is therefore never missed, and a
-//   spurious wake-up never ends a wait.
+//   spurious wake-up never ends a wait. Idle pauses of loops wait on idle
+//   until wakeWaiters() advances wakeCount, so answers meant for others do
+//   not cut them short.
 // - eventMutex guards moveEventCount. Watchers note the count when they
 //   begin, and wait on eventCond until it moves past what they have seen;
 //   moveEvent() advances it, so an event that falls while a watcher tests
@@ -108,13 +110,29 @@ public:
     // Time limits of the absolute moves and of a watcher's wait (ms).
     void setTimeLimits(int moveLimitMs, int eventLimitMs);
 
-    // How often this controller's threads have blocked on the figure: a
-    // request sent, or a watch that saw a move event or reached its limit.
-    quint64 blockingCallsSoFar() const;
-    // For a loop whose pass did not block: waits one step time (less when
-    // wakeWaiters() is called), so that a tree
-    // that never asks the figure for anything costs next to nothing and
-    // still sees a stop within a step.
+    // The bounds on the threads parallel nodes start for their children: per
+    // figure, and for all figures together. A tree whose parallel nodes
+    // nest and share subtrees doubles its threads at every level.
+    static constexpr int maxTreeThreadsPerFigure = 128;
+    static constexpr int maxTreeThreads = 256;
+    // Takes count threads from both budgets (this controller's, when there
+    // is one, and the program's); false, and nothing taken, when either
+    // would be passed.
+    static bool reserveTreeThreads(Enemy *controller, int count);
+    static void releaseTreeThreads(Enemy *controller, int count);
+    // Threads taken now, by all figures.
+    static int treeThreadsInUse();
+
+    // What this controller's threads have set going so far: moves the
+    // figure took up, and watches that saw a move event or reached their
+    // limit. A loop pass that leaves it unchanged did not wait for the
+    // world: it asked for nothing, or only for moves that were refused.
+    quint64 activitySoFar() const;
+    // The figure, in the GUI thread, has taken up a move.
+    void moveTakenUp();
+    // For a loop pass that set nothing going: waits one step time (less
+    // when wakeWaiters() is called), so that a tree that never moves costs
+    // next to nothing and still sees a stop within a step.
     void idlePause();
     void setIdlePause(int ms);
 
@@ -147,12 +165,16 @@ private:
 
     btNode *tree = nullptr;
     quint64 answerCount = 0;
+    // wakeWaiters() calls, under mutex; idle pauses wait on idle for it.
+    quint64 wakeCount = 0;
+    QWaitCondition idle;
     quint64 moveEventCount = 0;
     std::atomic<bool> detached{false};
     std::atomic<int> moveLimit{Pace::gameTimeMs(normalTimeLimitMs)};
     std::atomic<int> eventLimit{Pace::gameTimeMs(normalTimeLimitMs)};
     std::atomic<int> idlePauseMs{Pace::stepTimeMs()};
-    std::atomic<quint64> blockingCalls{0};
+    std::atomic<quint64> activity{0};
+    std::atomic<int> treeThreads{0};
     std::atomic<bool> thinkingOverAnswer{false};
     static std::atomic<int> controllersThinking;
 };
