@@ -36,13 +36,15 @@ if [ ! -x "$bin" ]; then
     exit 2
 fi
 
-summary_field() {
-    python3 -c 'import json, sys
-s = json.load(open(sys.argv[1]))
-v = s
-for key in sys.argv[2].split("."):
-    v = v[key]
-print(round(v, 1) if isinstance(v, float) else v)' "$1" "$2"
+# A top-level number of summary.json, which the program writes one member
+# to a line.
+summary_number() {
+    sed -n "s/^    \"$2\": \([0-9.e+-]*\),\{0,1\}\$/\1/p" "$1" | awk '{ printf "%.1f", $1 }'
+}
+
+# How many rows of results.csv have outcome $2.
+outcomes() {
+    awk -F, -v o="$2" 'NR > 1 && $2 == o { n++ } END { print n + 0 }' "$1"
 }
 
 printf '%-20s %6s %8s %10s %8s %12s %s\n' pace games "wall s" games/min "cpu s" "cpu ms/game" "caught won limit"
@@ -75,10 +77,11 @@ for pace in "${paces[@]}"; do
         continue
     fi
     s=$work/results/summary.json
-    printf '%-20s %6s %8.1f %10s %8s %12.1f %s %s %s\n' "$pace" "$(summary_field "$s" games)" \
-        "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" "$(summary_field "$s" games_per_minute)" "$cpu" \
+    r=$work/results/results.csv
+    printf '%-20s %6s %8.1f %10s %8s %12.1f %s %s %s\n' "$pace" "$(($(wc -l <"$r") - 1))" \
+        "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" "$(summary_number "$s" games_per_minute)" "$cpu" \
         "$(awk -v c="$cpu" -v g="$games" 'BEGIN { print c * 1000 / g }')" \
-        "$(summary_field "$s" outcomes.caught)" "$(summary_field "$s" outcomes.won)" "$(summary_field "$s" outcomes.limit)"
+        "$(outcomes "$r" caught)" "$(outcomes "$r" won)" "$(outcomes "$r" limit)"
     if [ "${MEASURE_KEEP:-0}" = 1 ]; then
         echo "kept: $work" >&2
     else
