@@ -205,6 +205,8 @@ bool Game::hasTreesLeftRunning() const
 
 void Game::reset()
 {
+    // The Reset button ends the game unless something else already did.
+    endWith(GameResult::Outcome::Reset);
     runners->stop();
 }
 
