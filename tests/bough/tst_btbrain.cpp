@@ -140,6 +140,8 @@ private slots:
     void definitionsGoToThePrototypes();
     void parameters_data();
     void parameters();
+    void parameterSetAfterReading_data();
+    void parameterSetAfterReading();
     void references_data();
     void references();
     void decorators_data();
@@ -487,6 +489,51 @@ void tst_btBrain::parameters()
     if (value.isValid())
         QCOMPARE(type->property("p").metaType(), value.metaType());
     QVERIFY(!type->dynamicPropertyNames().contains("undeclared"));
+}
+
+// A parameter set on a tree already read converts its text as the reader
+// converts the document's; a list takes its entries from the text split at
+// commas.
+void tst_btBrain::parameterSetAfterReading_data()
+{
+    QTest::addColumn<QString>("datatype");
+    QTest::addColumn<QString>("text");
+    // The same value as the document would give it.
+    QTest::addColumn<QString>("properties");
+
+    QTest::newRow("int") << "int" << "12" << "<property name=\"p\" value=\"12\"/>";
+    QTest::newRow("int out of range") << "int" << "99999999999" << "<property name=\"p\" value=\"99999999999\"/>";
+    QTest::newRow("no number") << "int" << "abc" << "<property name=\"p\" value=\"abc\"/>";
+    QTest::newRow("double") << "double" << "2.5" << "<property name=\"p\" value=\"2.5\"/>";
+    QTest::newRow("bool") << "bool" << "true" << "<property name=\"p\" value=\"true\"/>";
+    QTest::newRow("child weights") << "btChildWeights" << "0.5,x,2"
+                                   << "<property name=\"p\"><i value=\"0.5\"/><i value=\"x\"/><i value=\"2\"/></property>";
+    QTest::newRow("list of texts") << "QVariantList" << "a,b" << "<property name=\"p\"><i value=\"a\"/><i value=\"b\"/></property>";
+}
+
+void tst_btBrain::parameterSetAfterReading()
+{
+    QFETCH(QString, datatype);
+    QFETCH(QString, text);
+    QFETCH(QString, properties);
+
+    const QString document = QStringLiteral(
+        "<data><nodetypes><nodetype classname=\"recordingNode\" category=\"action\">"
+        "<property name=\"p\" datatype=\"%1\"/></nodetype></nodetypes>"
+        "<behaviortrees><tree uid=\"1\"><node nodetype=\"recordingNode\" name=\"n\">%2</node></tree>"
+        "</behaviortrees></data>");
+    Brain read(new btBrain(document.arg(datatype, properties)));
+    Brain later(new btBrain(document.arg(datatype, QString())));
+    btNode *node = later->getBehaviorTree(1)->child(0);
+    QVERIFY(btFactory::instance()->setParameter(node, QStringLiteral("p"), text));
+    const QVariant expected = read->getBehaviorTree(1)->child(0)->type()->property("p");
+    QCOMPARE(node->type()->property("p"), expected);
+    QCOMPARE(node->type()->property("p").metaType(), expected.metaType());
+
+    // A parameter the type does not declare is refused and left unset.
+    QVERIFY(!btFactory::instance()->setParameter(node, QStringLiteral("undeclared"), text));
+    QVERIFY(!node->type()->dynamicPropertyNames().contains("undeclared"));
+    QCOMPARE(later->behaviorTreeUids(), QList<int>{1});
 }
 
 void tst_btBrain::references_data()
