@@ -63,7 +63,8 @@ void ProgressLine::add(const GameResult &result)
         return;
     if (style == Style::Terminal)
         write(QStringLiteral("\r") + text() + QStringLiteral("\x1b[K"));
-    else if (games % 10 == 0)
+    else if (games % 10 == 0 && games != gamesWanted)
+        // The last game of a bounded run gets the final line instead.
         write(text() + QLatin1Char('\n'));
 }
 
