@@ -4,7 +4,6 @@
 #include <QStringList>
 #include <QTextStream>
 
-#include "board.h"
 #include "chaselog.h"
 #include "scenario.h"
 #include "scenarioset.h"
@@ -53,13 +52,8 @@ QString header()
 
 QString row(Scenario *scenario, ScenarioSet *set)
 {
-    QStringList counts;
-    for (int x = 0; x < Board::size; ++x)
-        for (int y = 0; y < Board::size; ++y)
-            counts << QString::number(scenario->board[x][y]);
-
     QStringList fields;
-    fields << counts.join(':') << QString::number(scenario->getKillTime());
+    fields << scenario->visitCountsText() << QString::number(scenario->getKillTime());
     // One after the other, in the order of the columns.
     fields << streamText(set->calcAverageKillTime());
     fields << streamText(set->calculateInterest());

@@ -1,5 +1,6 @@
 #include "scenario.h"
 
+#include <QStringList>
 #include <cmath>
 
 #include "board.h"
@@ -17,6 +18,16 @@ int Scenario::getKillTime()
 int Scenario::getVisits()
 {
     return visits;
+}
+
+QString Scenario::visitCountsText() const
+{
+    QStringList counts;
+    counts.reserve(Board::cellCount);
+    for (int x = 0; x < Board::size; ++x)
+        for (int y = 0; y < Board::size; ++y)
+            counts << QString::number(board[x][y]);
+    return counts.join(':');
 }
 
 float Scenario::calculateSpatialDiversity()

@@ -6,6 +6,7 @@
 #define SCENARIO_H
 
 #include <QObject>
+#include <QString>
 
 #include "board.h"
 
@@ -26,6 +27,10 @@ public:
     // Per-record interest and challenge are not defined; both are 0.
     float calculateInterest();
     float calculateChallengeLevel();
+
+    // The visit counts as the game log and the record files write them:
+    // column by column (x outer, y inner), decimal, joined by ":".
+    QString visitCountsText() const;
 
     // Visit counts indexed board[x][y], x the column and y the row.
     int board[Board::size][Board::size];

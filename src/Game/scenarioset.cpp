@@ -77,13 +77,8 @@ bool ScenarioSet::save(QString fileName)
     out << QString::number(double(wt), 'g', 9) << ';'
         << QString::number(double(ws), 'g', 9) << ';'
         << QString::number(double(we), 'g', 9) << '\n';
-    for (Scenario *scenario : std::as_const(scenarios)) {
-        QStringList counts;
-        for (int x = 0; x < Board::size; ++x)
-            for (int y = 0; y < Board::size; ++y)
-                counts << QString::number(scenario->board[x][y]);
-        out << counts.join(':') << '\n';
-    }
+    for (Scenario *scenario : std::as_const(scenarios))
+        out << scenario->visitCountsText() << '\n';
     out.flush();
     if (out.status() != QTextStream::Ok)
         return false;

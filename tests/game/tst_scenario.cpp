@@ -45,6 +45,13 @@ void tst_Scenario::visitCountsByColumnThenRow()
     QCOMPARE(scenario.board[0][14], 0);
     QCOMPARE(scenario.getKillTime(), 3);
     QCOMPARE(scenario.getVisits(), 3);
+
+    // The text the log and the record files write: column 3 holds the 2 at
+    // row 4, the last column the 1 at row 0.
+    QStringList counts(Board::cellCount, "0");
+    counts[3 * Board::size + 4] = "2";
+    counts[14 * Board::size + 0] = "1";
+    QCOMPARE(scenario.visitCountsText(), counts.join(':'));
 }
 
 void tst_Scenario::spatialDiversity_data()
