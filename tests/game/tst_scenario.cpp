@@ -1,15 +1,8 @@
 #include <QtTest>
 #include <cmath>
-#include <cstring>
 
+#include "exactfloat.h"
 #include "scenario.h"
-
-// The bit patterns must agree: the log prints what the record computes, so
-// a rounding that differs in the last place is a different figure.
-static bool sameFloat(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 class tst_Scenario : public QObject
 {
@@ -81,9 +74,7 @@ void tst_Scenario::spatialDiversity()
     for (int cell = 0; cell < counts.size(); ++cell)
         for (int i = 0; i < counts.at(cell); ++i)
             scenario.visit(cell / 15, cell % 15);
-    const float actual = scenario.calculateSpatialDiversity();
-    QVERIFY2(sameFloat(actual, expected),
-             qPrintable(QString("%1 against %2").arg(double(actual), 0, 'g', 9).arg(double(expected), 0, 'g', 9)));
+    COMPARE_EXACT(scenario.calculateSpatialDiversity(), expected);
 }
 
 // The guard reaches the record through a connection made by signature.
