@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <cmath>
+#include <limits>
 
 #include "board.h"
 
@@ -67,6 +68,17 @@ void Scenario::visit(int x, int y)
     kill_time += 1;
     board[x][y] += 1;
     visits += 1;
+}
+
+void Scenario::addVisits(int x, int y, int count)
+{
+    // A cell's count never exceeds the counters, so checking them suffices.
+    if (count <= 0 || kill_time > std::numeric_limits<int>::max() - count
+        || visits > std::numeric_limits<int>::max() - count)
+        return;
+    kill_time += count;
+    board[x][y] += count;
+    visits += count;
 }
 
 void Scenario::killed()

@@ -35,6 +35,12 @@ public:
     // Visit counts indexed board[x][y], x the column and y the row.
     int board[Board::size][Board::size];
 
+    // Adds count entries to cell (x, y) at once, as count calls of visit()
+    // would. x and y must lie on the board. A count that is not positive, or
+    // that the counters cannot hold on top of what they have, changes
+    // nothing.
+    void addVisits(int x, int y, int count);
+
 public slots:
     // x and y must lie on the board; the guard clamps them before it emits.
     void visit(int x, int y);

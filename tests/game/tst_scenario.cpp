@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <climits>
 #include <cmath>
 
 #include "exactfloat.h"
@@ -13,6 +14,8 @@ private slots:
     void spatialDiversity_data();
     void spatialDiversity();
     void visitSlotReachedBySignal();
+    void addVisits_data();
+    void addVisits();
 };
 
 void tst_Scenario::newRecordIsEmpty()
@@ -93,6 +96,38 @@ void tst_Scenario::visitSlotReachedBySignal()
     emit guard.enteredNewCell(6, 7);
     QCOMPARE(scenario.board[6][7], 1);
     QCOMPARE(scenario.getKillTime(), 1);
+}
+
+void tst_Scenario::addVisits_data()
+{
+    // Counts added to (3, 4) after one visit there; the figures as after
+    // that many calls of visit(), or unchanged when the counters cannot
+    // take the count.
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<int>("killTime");
+    QTest::newRow("one count") << QList<int>{4} << 5 << 5;
+    QTest::newRow("two counts add up") << QList<int>{4, 2} << 7 << 7;
+    QTest::newRow("zero") << QList<int>{0} << 1 << 1;
+    QTest::newRow("negative") << QList<int>{-3} << 1 << 1;
+    QTest::newRow("up to the largest int") << QList<int>{INT_MAX - 1} << INT_MAX << INT_MAX;
+    QTest::newRow("beyond the largest int") << QList<int>{INT_MAX} << 1 << 1;
+    QTest::newRow("beyond it in two steps") << QList<int>{INT_MAX - 1, 1} << INT_MAX << INT_MAX;
+}
+
+void tst_Scenario::addVisits()
+{
+    QFETCH(QList<int>, counts);
+    QFETCH(int, cell);
+    QFETCH(int, killTime);
+    Scenario scenario;
+    scenario.visit(3, 4);
+    for (int count : counts)
+        scenario.addVisits(3, 4, count);
+    QCOMPARE(scenario.board[3][4], cell);
+    QCOMPARE(scenario.getKillTime(), killTime);
+    QCOMPARE(scenario.getVisits(), killTime);
+    QCOMPARE(scenario.board[4][3], 0);
 }
 
 QTEST_GUILESS_MAIN(tst_Scenario)

@@ -2,7 +2,11 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <future>
+#include <limits>
+#include <memory>
 #include <numeric>
+#include <thread>
 
 #include "exactfloat.h"
 #include "scenarioset.h"
@@ -37,6 +41,11 @@ private slots:
     void interestDebugLines_data();
     void interestDebugLines();
     void saveAndLoadRoundTrip();
+    void weightsReadBackBitForBit_data();
+    void weightsReadBackBitForBit();
+    void weightsThatAreNotFiniteAreNotSaved_data();
+    void weightsThatAreNotFiniteAreNotSaved();
+    void loadTakesTimeByTheFileNotByTheCounts();
     void loadRejectsBadFiles_data();
     void loadRejectsBadFiles();
     void saveToUnwritablePath();
@@ -53,8 +62,7 @@ void tst_ScenarioSet::fill(ScenarioSet &set, const Records &records, QObject *ow
         auto *scenario = new Scenario;
         scenario->setParent(owner);
         for (int cell = 0; cell < counts.size(); ++cell)
-            for (int i = 0; i < counts.at(cell); ++i)
-                scenario->visit(cell / 15, cell % 15);
+            scenario->addVisits(cell / Board::size, cell % Board::size, counts.at(cell));
         set.addScenario(scenario);
     }
 }
@@ -122,6 +130,10 @@ void tst_ScenarioSet::measures_data()
         << Records{{}} << 0.0f << 0.0f << 0.0f << 0.0f << 0.0f;
     QTest::newRow("no records")
         << Records{} << 0.0f << 0.0f << 0.0f << 0.0f << 0.0f;
+    // Their sum needs more than 32 bits (a 32-bit sum gave an average of
+    // -6.47e8 and a challenge level of 1.43).
+    QTest::newRow("kill times summing beyond int")
+        << Records{{1500000000}, {1500000000}} << 1.5e9f << 0.0f << 0.0f << 0.0f << 0.0f;
 }
 
 void tst_ScenarioSet::measures()
@@ -230,7 +242,7 @@ void tst_ScenarioSet::saveAndLoadRoundTrip()
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 4);
-    QCOMPARE(lines.at(0), QString("0.333000004;0.100000001;0.333000004"));
+    QCOMPARE(lines.at(0), QString("0.333;0.1;0.333"));
     QCOMPARE(lines.at(3), QString("30") + QString(":0").repeated(224));
 
     ScenarioSet loaded;
@@ -250,6 +262,107 @@ void tst_ScenarioSet::saveAndLoadRoundTrip()
     COMPARE_EXACT(loaded.calculateInterest(), saved.calculateInterest());
 }
 
+void tst_ScenarioSet::weightsReadBackBitForBit_data()
+{
+    QTest::addColumn<float>("weight");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("largest float") << std::numeric_limits<float>::max() << "3.4028235e+38";
+    QTest::newRow("lowest float") << std::numeric_limits<float>::lowest() << "-3.4028235e+38";
+    QTest::newRow("minus zero") << -0.0f << "-0";
+    QTest::newRow("zero") << 0.0f << "0";
+    QTest::newRow("smallest subnormal") << std::numeric_limits<float>::denorm_min() << "1e-45";
+    QTest::newRow("smallest normal") << std::numeric_limits<float>::min() << "1.1754944e-38";
+    QTest::newRow("just below one") << std::nextafter(1.0f, 0.0f) << "0.99999994";
+    QTest::newRow("default weight") << 0.333f << "0.333";
+}
+
+void tst_ScenarioSet::weightsReadBackBitForBit()
+{
+    QFETCH(float, weight);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fileName = dir.filePath("set.txt");
+    ScenarioSet saved;
+    saved.setWChallenge(weight);
+    saved.setWBehavior(-weight);
+    saved.setWSpatial(weight);
+    QVERIFY(saved.save(fileName));
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString negated = text.startsWith('-') ? text.mid(1) : '-' + text;
+    QCOMPARE(QString::fromUtf8(file.readAll()), text + ';' + negated + ';' + text + '\n');
+
+    ScenarioSet loaded;
+    QVERIFY(loaded.load(fileName));
+    COMPARE_EXACT(loaded.wchallenge(), weight);
+    COMPARE_EXACT(loaded.wbehavior(), -weight);
+    COMPARE_EXACT(loaded.wspatial(), weight);
+}
+
+void tst_ScenarioSet::weightsThatAreNotFiniteAreNotSaved_data()
+{
+    QTest::addColumn<float>("weight");
+    QTest::newRow("NaN") << std::numeric_limits<float>::quiet_NaN();
+    QTest::newRow("infinity") << std::numeric_limits<float>::infinity();
+    QTest::newRow("minus infinity") << -std::numeric_limits<float>::infinity();
+}
+
+// Every figure of such a set is NaN; the file would not load.
+void tst_ScenarioSet::weightsThatAreNotFiniteAreNotSaved()
+{
+    QFETCH(float, weight);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ScenarioSet set;
+    set.setWSpatial(weight);
+    QVERIFY(!set.save(dir.filePath("set.txt")));
+    QVERIFY(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+}
+
+// Forty records whose counts sum to the largest int, 18 KB, which took
+// about five minutes while load() made one entry per count. The wait is
+// bounded so that a regression fails instead of holding up the suite.
+void tst_ScenarioSet::loadTakesTimeByTheFileNotByTheCounts()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fileName = dir.filePath("set.txt");
+    QStringList counts(Board::cellCount, "0");
+    counts[0] = QString::number(INT_MAX - 7);
+    counts[Board::cellCount - 1] = "7";
+    QByteArray content = "0.333;0.333;0.333\n";
+    for (int record = 0; record < 40; ++record)
+        content += counts.join(':').toUtf8() + '\n';
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    // Shared with the loading thread, which may outlive a failed test.
+    auto set = std::make_shared<ScenarioSet>();
+    auto loaded = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = loaded->get_future();
+    std::thread([set, loaded, fileName] { loaded->set_value(set->load(fileName)); }).detach();
+    QVERIFY2(result.wait_for(std::chrono::seconds(60)) == std::future_status::ready,
+             "load() did not finish within a minute");
+    QVERIFY(result.get());
+
+    const QList<Scenario *> records = set->scenarioList();
+    QCOMPARE(records.size(), 40);
+    for (Scenario *record : records) {
+        QCOMPARE(record->getKillTime(), INT_MAX);
+        QCOMPARE(record->getVisits(), INT_MAX);
+        QCOMPARE(record->board[0][0], INT_MAX - 7);
+        QCOMPARE(record->board[Board::lastIndex][Board::lastIndex], 7);
+    }
+    const QString again = dir.filePath("again.txt");
+    QVERIFY(set->save(again));
+    QFile saved(again);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), content);
+}
+
 void tst_ScenarioSet::loadRejectsBadFiles_data()
 {
     const QString zeros = QString("0") + QString(":0").repeated(224);
@@ -257,6 +370,11 @@ void tst_ScenarioSet::loadRejectsBadFiles_data()
     QTest::newRow("empty file") << QByteArray();
     QTest::newRow("two weights") << QByteArray("0.3;0.3\n");
     QTest::newRow("weight not a number") << QByteArray("0.3;x;0.3\n");
+    QTest::newRow("weight NaN") << QByteArray("0.3;nan;0.3\n");
+    QTest::newRow("weight infinite") << QByteArray("inf;0.3;0.3\n");
+    QTest::newRow("weight beyond float") << QByteArray("0.3;0.3;1e39\n");
+    QTest::newRow("weight with trailing text") << QByteArray("0.3;0.3x;0.3\n");
+    QTest::newRow("weight empty") << QByteArray("0.3;;0.3\n");
     QTest::newRow("224 counts") << ("1;1;1\n" + QString(":0").repeated(224).mid(1).toUtf8() + "\n");
     QTest::newRow("negative count") << ("1;1;1\n-1" + zeros.mid(1).toUtf8() + "\n");
     QTest::newRow("count not a number") << ("1;1;1\n" + zeros.toUtf8() + "\nx" + zeros.mid(1).toUtf8() + "\n");
