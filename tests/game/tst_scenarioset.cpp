@@ -339,14 +339,18 @@ void tst_ScenarioSet::loadTakesTimeByTheFileNotByTheCounts()
     file.write(content);
     file.close();
 
-    // Shared with the loading thread, which may outlive a failed test.
-    auto set = std::make_shared<ScenarioSet>();
-    auto loaded = std::make_shared<std::promise<bool>>();
-    std::future<bool> result = loaded->get_future();
-    std::thread([set, loaded, fileName] { loaded->set_value(set->load(fileName)); }).detach();
+    // The set is made in the loading thread, so that its records can be
+    // its children there; the thread may outlive a failed test.
+    auto loaded = std::make_shared<std::promise<std::shared_ptr<ScenarioSet>>>();
+    std::future<std::shared_ptr<ScenarioSet>> result = loaded->get_future();
+    std::thread([loaded, fileName] {
+        auto set = std::make_shared<ScenarioSet>();
+        loaded->set_value(set->load(fileName) ? set : nullptr);
+    }).detach();
     QVERIFY2(result.wait_for(std::chrono::seconds(60)) == std::future_status::ready,
              "load() did not finish within a minute");
-    QVERIFY(result.get());
+    const std::shared_ptr<ScenarioSet> set = result.get();
+    QVERIFY(set);
 
     const QList<Scenario *> records = set->scenarioList();
     QCOMPARE(records.size(), 40);
