@@ -1,14 +1,14 @@
-// The chase program on a disk that fills up: it plays on, its log holds
-// whole lines only, it says why each write failed, and it leaves no cut-off
-// screenshot. The program inherits a file size limit, which fails a write
-// beyond it with EFBIG as a full disk fails one with ENOSPC.
+// The scene on a disk that fills up: the rows it holds back while the disk
+// is full are counted, and go out whole and in order once there is room. A
+// file size limit fails a write beyond it with EFBIG as a full disk fails
+// one with ENOSPC. (The program's side is tst_program_fulldisk_threaded.)
 #include <QtTest>
 
-#include <csignal>
-
-#include "chaseprocess.h"
 #include "filesizelimit.h"
+#include "game.h"
+#include "mainwindow.h"
 #include "mazescene.h"
+#include "nodetestkit.h"
 
 namespace {
 
@@ -25,67 +25,54 @@ QByteArray huntDocument()
     return mazeDocument({{10, player}, {7, guard}});
 }
 
-const QByteArray header =
-    ";Board;Killtime;Avg Killtime;Interest;Challenge;Behavior Div;Spatial Div;Max Deviation;Standard Deviation;";
-
 } // namespace
 
 class tst_FullDisk : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
-    void logAndScreenshotsOnAFullDisk();
+    void heldBackRowsGoOutWithRoom();
 };
 
-void tst_FullDisk::initTestCase()
+void tst_FullDisk::heldBackRowsGoOutWithRoom()
 {
-    QVERIFY2(!ChaseProcess::program().isEmpty(), "CHASE_BIN names no program");
-}
+    MazeDirectory directory(huntDocument());
+    ChaseLines lines;
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Game *game = window.scene();
+    QTRY_VERIFY_WITH_TIMEOUT(lines.count("player caught") >= 1, 60000);
+    QCOMPARE(game->pendingLogLines(), 0);
+    const QByteArray before = directory.read("log.txt");
 
-void tst_FullDisk::logAndScreenshotsOnAFullDisk()
-{
-    ChaseProcess chase(huntDocument());
+    int heldBack = 0;
     {
-        // Room for the header and a row or so; never for a screenshot. The
-        // limit and the ignored SIGXFSZ pass to the program at its start
-        // and stay with it; this process gets its own back at once.
-        FileSizeLimit full(800);
+        FileSizeLimit full(before.size() + 100);
         QVERIFY(full.isActive());
-        QVERIFY(chase.start());
+        // Captures happen in this thread, while it delivers events.
+        const int caught = lines.count("player caught");
+        QTRY_VERIFY_WITH_TIMEOUT(lines.count("player caught") >= caught + 2, 60000);
+        heldBack = lines.count("player caught") - caught;
+        QCOMPARE(game->pendingLogLines(), heldBack);
+        QVERIFY(!game->writePendingLog());
+        QCOMPARE(game->pendingLogLines(), heldBack);
+        QCOMPARE(directory.read("log.txt"), before);
     }
-    QVERIFY2(chase.waitForError(QStringLiteral("chase: new game 4"), 120000), chase.errorTail().constData());
-    QVERIFY(chase.signal(SIGTERM));
-    QVERIFY(chase.waitForFinished(30000));
-    QCOMPARE(chase.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(lines.count("Could not write to log.txt: File too large"), heldBack + 1);
 
-    // Every capture's row is in the log or was reported, with the reason.
-    const int captures = chase.errorLinesWith(QStringLiteral("chase: player caught"));
-    const int refused = chase.errorLinesWith(QStringLiteral("chase: Could not write to log.txt: File too large"));
-    QVERIFY2(captures >= 3, chase.errorTail().constData());
-    QVERIFY2(refused >= 1, chase.errorTail().constData());
-    QCOMPARE(chase.errorLinesWith(QStringLiteral("Could not write")), refused);
-
-    const QByteArray log = chase.read(QStringLiteral("log.txt"));
-    QVERIFY(log.size() <= 800);
-    QVERIFY2(log.endsWith('\n'), log.constData());
-    const QList<QByteArray> lines = log.chopped(1).split('\n');
-    QCOMPARE(lines.first(), header);
-    for (const QByteArray &row : lines.mid(1)) {
-        const QList<QByteArray> fields = row.split(';');
-        QCOMPARE(fields.size(), 9);
-        QCOMPARE(fields.first().split(':').size(), 225);
+    QVERIFY(game->writePendingLog());
+    QCOMPARE(game->pendingLogLines(), 0);
+    const QByteArray log = directory.read("log.txt");
+    QVERIFY(log.startsWith(before));
+    const QList<QByteArray> rows = log.mid(before.size()).split('\n');
+    QCOMPARE(rows.size(), heldBack + 1);
+    QCOMPARE(rows.last(), QByteArray());
+    for (const QByteArray &row : rows.mid(0, heldBack)) {
+        QCOMPARE(row.split(';').size(), 9);
+        QCOMPARE(row.split(';').first().split(':').size(), 225);
     }
-    // A row that met the full disk is held back, and every later one with
-    // it: each capture after the first refusal reports again, and so does
-    // the last try as the program ends.
-    QCOMPARE(int(lines.size()) - 1 + refused - 1, captures);
-
-    // Each screenshot failed whole: no picture and no half-written file.
-    const int games = chase.errorLinesWith(QStringLiteral("chase: new game"));
-    QCOMPARE(chase.errorLinesWith(QStringLiteral("chase: Could not save screenshot game0")), games);
-    QCOMPARE(QDir(chase.directory()).entryList(QDir::Files | QDir::Hidden | QDir::System),
-             QStringList({"log.txt", "test.osbt.xml"}));
+    QVERIFY(window.close());
 }
 
 QTEST_MAIN(tst_FullDisk)
