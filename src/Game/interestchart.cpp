@@ -17,6 +17,8 @@ InterestChart::InterestChart(QWidget *parent)
     gameAxis = new QValueAxis;
     gameAxis->setTitleText(tr("Game"));
     gameAxis->setLabelFormat(QStringLiteral("%d"));
+    gameAxis->setTickType(QValueAxis::TicksDynamic);
+    gameAxis->setTickAnchor(0);
     valueAxis = new QValueAxis;
     valueAxis->setTitleText(tr("Figure"));
     chart->addAxis(gameAxis, Qt::AlignBottom);
@@ -59,8 +61,13 @@ void InterestChart::appendGame(const Figures &figures)
     const double game = games.size();
     const double values[] = {figures.interest, figures.challenge, figures.behavioral, figures.spatial,
                              figures.published};
-    for (int line = Interest; line <= Published; ++line)
+    for (int line = Interest; line <= Published; ++line) {
         lines.at(line)->append(game, values[line]);
+        if (std::isfinite(values[line])) {
+            lowest = std::min(lowest, values[line]);
+            highest = std::max(highest, values[line]);
+        }
+    }
     fitAxes();
 }
 
@@ -69,6 +76,8 @@ void InterestChart::clear()
     games.clear();
     for (QLineSeries *line : std::as_const(lines))
         line->clear();
+    lowest = 0.0;
+    highest = 1.0;
     fitAxes();
 }
 
@@ -86,19 +95,18 @@ void InterestChart::fitAxes()
 {
     // At least two games wide, so that the first point is not on an edge
     // of a range of zero width.
-    gameAxis->setRange(1, std::max<qsizetype>(2, games.size()));
-    gameAxis->setTickCount(int(std::min<qsizetype>(11, std::max<qsizetype>(2, games.size()))));
-
-    double top = 1.0;
-    double bottom = 0.0;
-    for (const Figures &figures : std::as_const(games)) {
-        for (double value : {figures.interest, figures.challenge, figures.behavioral, figures.spatial,
-                             figures.published}) {
-            if (std::isfinite(value)) {
-                top = std::max(top, value);
-                bottom = std::min(bottom, value);
-            }
+    const qsizetype last = std::max<qsizetype>(2, games.size());
+    gameAxis->setRange(1, last);
+    // Ticks on whole games, 1, 2 or 5 times a power of ten apart, ten at most.
+    double interval = 1;
+    for (double decade = 1; last / interval > 10; decade *= 10) {
+        for (double step : {1.0, 2.0, 5.0}) {
+            interval = step * decade;
+            if (last / interval <= 10)
+                break;
         }
     }
-    valueAxis->setRange(bottom, top);
+    gameAxis->setTickInterval(interval);
+
+    valueAxis->setRange(lowest, highest);
 }

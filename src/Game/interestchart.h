@@ -45,6 +45,9 @@ private:
     QList<QLineSeries *> lines;
     QValueAxis *gameAxis = nullptr;
     QValueAxis *valueAxis = nullptr;
+    // The vertical axis's range: 0 to 1, widened to every figure shown.
+    double lowest = 0.0;
+    double highest = 1.0;
 };
 
 #endif

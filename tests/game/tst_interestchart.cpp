@@ -57,10 +57,16 @@ void tst_InterestChart::axesKeepEveryPointInView_data()
     QTest::addColumn<double>("gamesTo");
     QTest::addColumn<double>("valuesFrom");
     QTest::addColumn<double>("valuesTo");
-    QTest::newRow("no games") << QList<double>{} << 2.0 << 0.0 << 1.0;
-    QTest::newRow("one game") << QList<double>{0.5} << 2.0 << 0.0 << 1.0;
-    QTest::newRow("figures within 0 to 1") << QList<double>{0.1, 0.9, 1.0} << 3.0 << 0.0 << 1.0;
-    QTest::newRow("published S above 1 widens the axis") << QList<double>{0.2, 1.35} << 2.0 << 0.0 << 1.35;
+    // Games are whole: the labels must fall on whole games.
+    QTest::addColumn<double>("gameTicks");
+    QTest::newRow("no games") << QList<double>{} << 2.0 << 0.0 << 1.0 << 1.0;
+    QTest::newRow("one game") << QList<double>{0.5} << 2.0 << 0.0 << 1.0 << 1.0;
+    QTest::newRow("figures within 0 to 1") << QList<double>{0.1, 0.9, 1.0} << 3.0 << 0.0 << 1.0 << 1.0;
+    QTest::newRow("published S above 1 widens the axis") << QList<double>{0.2, 1.35} << 2.0 << 0.0 << 1.35 << 1.0;
+    QTest::newRow("ten games, every game") << QList<double>(10, 0.5) << 10.0 << 0.0 << 1.0 << 1.0;
+    QTest::newRow("eleven games, every second") << QList<double>(11, 0.5) << 11.0 << 0.0 << 1.0 << 2.0;
+    QTest::newRow("thirty games, every fifth") << QList<double>(30, 0.5) << 30.0 << 0.0 << 1.0 << 5.0;
+    QTest::newRow("a thousand games, every hundredth") << QList<double>(1000, 0.5) << 1000.0 << 0.0 << 1.0 << 100.0;
 }
 
 void tst_InterestChart::axesKeepEveryPointInView()
@@ -69,6 +75,7 @@ void tst_InterestChart::axesKeepEveryPointInView()
     QFETCH(double, gamesTo);
     QFETCH(double, valuesFrom);
     QFETCH(double, valuesTo);
+    QFETCH(double, gameTicks);
 
     InterestChart chart;
     for (double value : published)
@@ -80,6 +87,9 @@ void tst_InterestChart::axesKeepEveryPointInView()
     QCOMPARE(games->max(), gamesTo);
     QCOMPARE(values->min(), valuesFrom);
     QCOMPARE(values->max(), valuesTo);
+    QCOMPARE(games->tickType(), QValueAxis::TicksDynamic);
+    QCOMPARE(games->tickAnchor(), 0.0);
+    QCOMPARE(games->tickInterval(), gameTicks);
 }
 
 void tst_InterestChart::clearStartsAgainAtGameOne()
