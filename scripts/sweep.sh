@@ -160,6 +160,8 @@ fi
 command -v parallel >/dev/null || fail "GNU parallel is not installed (scripts/setup.sh installs it)"
 command -v "$summary" >/dev/null || fail "no chase-summary at $summary (build it, or set CHASE_SUMMARY_BIN)"
 mkdir -p "$out" || fail "cannot make $out"
+# A job log left by an earlier sweep must not stand for this one's.
+rm -f "$out/joblog"
 
 options=(--joblog "$out/joblog")
 [ -n "$jobs" ] && options+=(-j "$jobs")
@@ -169,11 +171,13 @@ printf '%s\n' "${commands[@]}" | parallel "${options[@]}"
 # The job log's columns: Seq Host Starttime JobRuntime Send Receive Exitval
 # Signal Command; Seq counts the command lines from 1.
 declare -A exits=() signals=()
-while IFS=$'\t' read -r sequence _ _ _ _ _ exitval signal _; do
-    [[ $sequence =~ ^[0-9]+$ ]] || continue
-    exits[$sequence]=$exitval
-    signals[$sequence]=$signal
-done <"$out/joblog"
+if [ -r "$out/joblog" ]; then
+    while IFS=$'\t' read -r sequence _ _ _ _ _ exitval signal _; do
+        [[ $sequence =~ ^[0-9]+$ ]] || continue
+        exits[$sequence]=$exitval
+        signals[$sequence]=$signal
+    done <"$out/joblog"
+fi
 
 succeeded=()
 failures=()
