@@ -23,6 +23,9 @@ class MainWindow;
 class QFile;
 class QKeyEvent;
 class btBrain;
+namespace GameLog {
+class Writer;
+}
 
 class Game : public QGraphicsScene
 {
@@ -47,6 +50,13 @@ public:
     // A runner outlived shutdown()'s limit: its tree is cut off from its
     // figure, but the scene must outlive it.
     bool hasTreesLeftRunning() const;
+
+    // The log's lines that met a full disk or a write error and are held
+    // back: writePendingLog() tries them once more (true when none is left;
+    // the scene's end tries too), pendingLogLines() counts them. A run that
+    // ends with lines held back has lost them.
+    bool writePendingLog();
+    int pendingLogLines() const;
 
     // The runner threads of the game in progress, the player's first.
     QList<Runner *> currentRunners() const;
@@ -117,6 +127,7 @@ private:
 
     MainWindow *ui = nullptr;
     RunnerSet *runners = nullptr;
+    GameLog::Writer *logWriter = nullptr;
     btBrain *brain = nullptr;
     // The record the guards' cell entries go to.
     Scenario *currentRecord = nullptr;
