@@ -163,6 +163,12 @@ void BatchRun::finish()
     }
     if (game)
         summary.setSelectorWeights(NodeParameters::selectorWeights(game->trees()));
+    // Log rows held back by a full disk get one more try; those still
+    // held back are lost with the run.
+    if (game && !game->writePendingLog())
+        reportError(QStringLiteral("chase: %1 line(s) of %2 could not be written")
+                        .arg(game->pendingLogLines())
+                        .arg(options.outputPath(QStringLiteral("log.txt"))));
     if (progress)
         progress->finish();
     if (!summary.write(options.outputPath(QStringLiteral("summary.json"))))

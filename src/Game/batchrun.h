@@ -4,7 +4,8 @@
 // reached, as closing the window does.
 //
 // A row that cannot be written gets one line on standard error and the
-// run's exit code becomes 1; later rows are still tried.
+// run's exit code becomes 1; later rows are still tried. So do log.txt's
+// lines still held back by a full disk when the run ends.
 #ifndef BATCHRUN_H
 #define BATCHRUN_H
 
