@@ -288,8 +288,12 @@ QList<Row> rowsOfASecond(const QStringList &extra)
         || !chase.waitForError("chase: entered a cell", 60000))
         return {};
     QTest::qWait(1000);
-    if (!chase.signal(SIGTERM) || !chase.waitForFinished(30000) || chase.exitCode() != 0)
+    if (!chase.signal(SIGTERM) || !chase.waitForFinished(30000))
         return {};
+    if (chase.exitCode() != 0) {
+        qWarning("exit code %d: %s", chase.exitCode(), chase.errorTail(40).constData());
+        return {};
+    }
     return rowsOf(chase.read("out/results.csv"));
 }
 
@@ -370,8 +374,8 @@ void tst_BatchRun::rowsThatCannotBeWrittenEndWithExitCode1()
                          "--quiet", "--speed", "max", "--no-screenshots", "--max-steps", "3", "--games", "60", "--out", "out"});
     QVERIFY(chase.waitForFinished(runLimitMs));
     QCOMPARE(chase.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(chase.exitCode(), 1);
     const QString errors = QString::fromLocal8Bit(chase.readAllStandardError());
+    QVERIFY2(chase.exitCode() == 1, qPrintable(errors.right(3000)));
     QVERIFY2(errors.contains(QRegularExpression("chase: game \\d+: could not write out/results.csv: File too large")),
              qPrintable(errors));
     // What is in the file is whole rows, and the run went on to the end.
