@@ -88,7 +88,11 @@ void btFactory::registerNodeType(btNodeType *nodeType)
 {
     if (!nodeType)
         return;
-    m_nodeTypes.insert(QString::fromLatin1(nodeType->metaObject()->className()), nodeType);
+    const QString key = QString::fromLatin1(nodeType->metaObject()->className());
+    btNodeType *&entry = m_nodeTypes[key];
+    if (entry && entry != nodeType)
+        BOUGH_DEBUG() << "node type \"" << key << "\" registered again: the new prototype replaces the earlier one";
+    entry = nodeType;
 }
 
 btNodeType *btFactory::getRegisteredNodeType(QString className)

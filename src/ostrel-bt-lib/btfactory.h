@@ -9,11 +9,12 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <type_traits>
 
 #include "btglobal.h"
+#include "btnodetype.h"
 
 class btNode;
-class btNodeType;
 class btBrain;
 
 class BOUGH_EXPORT btFactory : public QObject
@@ -23,7 +24,8 @@ public:
     static btFactory *instance();
 
     // Files nodeType under its most derived class name; an entry already
-    // there is replaced (and kept alive, unreachable).
+    // there is replaced (and kept alive, unreachable), with a debug line
+    // naming the key.
     void registerNodeType(btNodeType *nodeType);
     btNodeType *getRegisteredNodeType(QString className);
 
@@ -54,11 +56,28 @@ private:
     QHash<QString, btNodeType *> m_nodeTypes;
 };
 
+// Whether T declares Q_OBJECT itself. Without it T has no meta-object of its
+// own: the factory would file it under its base class's name and make
+// instances of the base. Asked only of node types, which are QObjects.
+template<class T, bool = std::is_base_of_v<btNodeType, T>>
+struct btDeclaresQObject : std::false_type
+{
+};
+template<class T>
+struct btDeclaresQObject<T, true> : std::bool_constant<QtPrivate::HasQ_OBJECT_Macro<T>::Value>
+{
+};
+
 // Registers one prototype of T with the factory; a node type's source file
 // defines one at namespace level, named after the class plus _registration_.
+// A T that the factory could not make refuses to compile.
 template<class T>
 class Registration
 {
+    static_assert(std::is_base_of_v<btNodeType, T>, "Registration<T>: T must derive from btNodeType");
+    static_assert(!std::is_base_of_v<btNodeType, T> || btDeclaresQObject<T>::value,
+                  "Registration<T>: T must declare Q_OBJECT, or the factory files it under its base class's name");
+
 public:
     Registration(T *nodeType)
     {
