@@ -213,82 +213,114 @@ void btBrain::parseBehaviorTrees(QDomNode xNode, btNode *node, int nodeIndex)
     readContent(xNode.toElement(), node, nodeIndex, 0);
 }
 
+// What reading one element's content carries from one child element to the
+// next: the node the content goes into, where it stands, and its decorators.
+struct btBrain::Content
+{
+    btNode *node;
+    // node's position among its parent's children.
+    int nodeIndex;
+    // node's level below its tree's root, moved down by each decorator.
+    int level;
+    // The innermost decorator read so far, and whether node already hangs
+    // below it: node waits outside the tree from its first decorator until
+    // its first child node or the end of its content.
+    btNode *lastDecorator = nullptr;
+    bool attached = true;
+};
+
 void btBrain::readContent(const QDomElement &element, btNode *node, int nodeIndex, int depth)
 {
     if (!node)
         return;
 
-    btFactory *factory = btFactory::instance();
-    btNode *lastDecorator = nullptr;
-    bool attached = true;
-    // node's level, moved down by each of its decorators.
-    int level = depth;
-    const auto tooDeep = [](const QDomElement &child) {
-        BOUGH_DEBUG() << "behavior tree deeper than " << maximumDepth << " levels at "
-                      << btDocumentLines::placeOf(child) << ": element left out";
-    };
-
+    Content content{node, nodeIndex, depth};
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        const QString tag = child.tagName();
-        if (child.hasAttribute(QStringLiteral("uid"))) {
-            if (level + 1 > maximumDepth)
-                tooDeep(child);
-            else
-                readContent(child, m_behaviorTrees.value(child.attribute(QStringLiteral("uid")).toInt()), 0, level + 1);
-        } else if (tag == QLatin1String("property")) {
-            factory->addProperty(node, child, this);
-        } else if (tag == QLatin1String("decorator")) {
-            if (level + 1 > maximumDepth) {
-                tooDeep(child);
-                continue;
-            }
-            btNode *decorator = nullptr;
-            if (!lastDecorator) {
-                btNode *parent = node->parentNode();
-                if (!parent) {
-                    BOUGH_DEBUG() << "decorator of a tree root in " << btDocumentLines::placeOf(child)
-                                  << ": element left out";
-                    continue;
-                }
-                if (!factory->canCreate(child.attribute(QStringLiteral("nodetype")), child))
-                    continue;
-                if (parent->child(nodeIndex) != node)
-                    nodeIndex = node->row();
-                parent->removeChild(nodeIndex);
-                decorator = factory->newObject(child, parent, this);
-                if (decorator)
-                    attached = false;
-                else
-                    parent->insertChild(nodeIndex, node);
-            } else {
-                decorator = factory->newObject(child, lastDecorator, this);
-            }
-            if (!decorator)
-                continue;
-            lastDecorator = decorator;
-            if (child.hasChildNodes())
-                readContent(child, decorator, decorator->row(), level);
-            decorator->doneParsingChildren();
-            ++level;
-        } else {
-            if (level + 1 > maximumDepth) {
-                tooDeep(child);
-                continue;
-            }
-            if (!attached) {
-                lastDecorator->appendChild(node);
-                attached = true;
-            }
-            btNode *made = factory->newObject(child, node, this);
-            if (made) {
-                if (child.hasChildNodes())
-                    readContent(child, made, node->childCount() - 1, level + 1);
-                made->doneParsingChildren();
-            }
-        }
+        if (child.hasAttribute(QStringLiteral("uid")))
+            readTreeElement(child, content);
+        else if (child.tagName() == QLatin1String("property"))
+            btFactory::instance()->addProperty(node, child, this);
+        else if (child.tagName() == QLatin1String("decorator"))
+            readDecorator(child, content);
+        else
+            readNodeElement(child, content);
     }
     // A decorated node without child nodes still joins the tree below its
     // last decorator.
-    if (!attached)
-        lastDecorator->appendChild(node);
+    attachBelowDecorators(content);
+}
+
+bool btBrain::fitsBelow(const QDomElement &child, int level)
+{
+    if (level + 1 <= maximumDepth)
+        return true;
+    BOUGH_DEBUG() << "behavior tree deeper than " << maximumDepth << " levels at " << btDocumentLines::placeOf(child)
+                  << ": element left out";
+    return false;
+}
+
+void btBrain::readTreeElement(const QDomElement &tree, const Content &content)
+{
+    if (fitsBelow(tree, content.level))
+        readContent(tree, m_behaviorTrees.value(tree.attribute(QStringLiteral("uid")).toInt()), 0, content.level + 1);
+}
+
+void btBrain::readDecorator(const QDomElement &decoratorElement, Content &content)
+{
+    if (!fitsBelow(decoratorElement, content.level))
+        return;
+    btNode *decorator = content.lastDecorator ? btFactory::instance()->newObject(decoratorElement, content.lastDecorator, this)
+                                              : wrapInFirstDecorator(decoratorElement, content);
+    if (!decorator)
+        return;
+    content.lastDecorator = decorator;
+    if (decoratorElement.hasChildNodes())
+        readContent(decoratorElement, decorator, decorator->row(), content.level);
+    decorator->doneParsingChildren();
+    ++content.level;
+}
+
+btNode *btBrain::wrapInFirstDecorator(const QDomElement &decoratorElement, Content &content)
+{
+    btFactory *factory = btFactory::instance();
+    btNode *parent = content.node->parentNode();
+    if (!parent) {
+        BOUGH_DEBUG() << "decorator of a tree root in " << btDocumentLines::placeOf(decoratorElement)
+                      << ": element left out";
+        return nullptr;
+    }
+    if (!factory->canCreate(decoratorElement.attribute(QStringLiteral("nodetype")), decoratorElement))
+        return nullptr;
+    // The node takes its place among its parent's children again when the
+    // decorator cannot be made after all.
+    if (parent->child(content.nodeIndex) != content.node)
+        content.nodeIndex = content.node->row();
+    parent->removeChild(content.nodeIndex);
+    btNode *decorator = factory->newObject(decoratorElement, parent, this);
+    if (decorator)
+        content.attached = false;
+    else
+        parent->insertChild(content.nodeIndex, content.node);
+    return decorator;
+}
+
+void btBrain::readNodeElement(const QDomElement &nodeElement, Content &content)
+{
+    if (!fitsBelow(nodeElement, content.level))
+        return;
+    attachBelowDecorators(content);
+    btNode *made = btFactory::instance()->newObject(nodeElement, content.node, this);
+    if (!made)
+        return;
+    if (nodeElement.hasChildNodes())
+        readContent(nodeElement, made, content.node->childCount() - 1, content.level + 1);
+    made->doneParsingChildren();
+}
+
+void btBrain::attachBelowDecorators(Content &content)
+{
+    if (content.attached)
+        return;
+    content.lastDecorator->appendChild(content.node);
+    content.attached = true;
 }

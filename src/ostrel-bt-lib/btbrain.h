@@ -42,8 +42,18 @@ public:
 private:
     void parseNodeTypes(QDomNode xNode);
     void parseBehaviorTrees(QDomNode xNode, btNode *node, int nodeIndex);
-    // depth: node's level below its tree's root.
+    // Reads element's content into node; depth: node's level below its
+    // tree's root. One function per kind of child element.
+    struct Content;
     void readContent(const QDomElement &element, btNode *node, int nodeIndex, int depth);
+    void readTreeElement(const QDomElement &tree, const Content &content);
+    void readDecorator(const QDomElement &decoratorElement, Content &content);
+    btNode *wrapInFirstDecorator(const QDomElement &decoratorElement, Content &content);
+    void readNodeElement(const QDomElement &nodeElement, Content &content);
+    void attachBelowDecorators(Content &content);
+    // Whether an element below level is within maximumDepth; a debug line
+    // naming child when not.
+    static bool fitsBelow(const QDomElement &child, int level);
 
     QHash<int, btNode *> m_behaviorTrees;
     QString m_name;
