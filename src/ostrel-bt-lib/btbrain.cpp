@@ -3,8 +3,9 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QSet>
+#include <algorithm>
 
-#include "btdocumentlines.h"
+#include "btdocumentreading.h"
 #include "btfactory.h"
 #include "btnode.h"
 
@@ -29,7 +30,15 @@ int lineAt(QStringView text, qsizetype offset)
     return line;
 }
 
-// Why the text is not handed to the XML reader, or an empty string. Looks for
+// Why the text is not handed to the XML reader: what is wrong ("what" empty
+// when nothing is) and the line where it begins.
+struct Refusal
+{
+    QString what;
+    int line = 0;
+};
+
+// Why the text is not handed to the XML reader, if it is not. Looks for
 // elements nested deeper than maximumNesting and for entity declarations:
 // the XML reader bounds what one entity expands to, but not how often it is
 // used, so a few kilobytes that use one entity thousands of times expand to
@@ -37,7 +46,7 @@ int lineAt(QStringView text, qsizetype offset)
 // knows just enough XML to skip comments, CDATA sections, processing
 // instructions, the document type declaration and quoted attribute values;
 // whatever else is wrong with the text is left to the XML reader to report.
-QString refusal(QStringView text)
+Refusal refusal(QStringView text)
 {
     const qsizetype size = text.size();
     const char16_t *const data = text.utf16();
@@ -74,8 +83,7 @@ QString refusal(QStringView text)
         } else if (rest.startsWith(u"<?")) {
             i = skipPast(i + 2, u"?>");
         } else if (rest.startsWith(u"<!ENTITY")) {
-            return QStringLiteral("behavior tree document declares an entity at line %1: document not read")
-                .arg(lineAt(text, i));
+            return {QStringLiteral("behavior tree document declares an entity"), lineAt(text, i)};
         } else if (rest.startsWith(u"<!DOCTYPE")) {
             // Up to the internal subset, whose declarations the loop visits
             // one by one, or to the end of the declaration.
@@ -90,15 +98,28 @@ QString refusal(QStringView text)
             if (end < 0)
                 break;
             if (data[end - 2] != u'/' && ++depth > maximumNesting) {
-                return QStringLiteral("behavior tree document nested deeper than %1 elements at line %2: "
-                                      "document not read")
-                    .arg(maximumNesting)
-                    .arg(lineAt(text, i));
+                return {QStringLiteral("behavior tree document nested deeper than %1 elements").arg(maximumNesting),
+                        lineAt(text, i)};
             }
             i = end;
         }
     }
-    return QString();
+    return {};
+}
+
+// The element after element in document order, below top; null past the
+// last one. Walks without recursion, so nesting costs no stack.
+QDomElement nextElement(const QDomElement &element, const QDomElement &top)
+{
+    const QDomElement child = element.firstChildElement();
+    if (!child.isNull())
+        return child;
+    for (QDomElement up = element; !up.isNull() && up != top; up = up.parentNode().toElement()) {
+        const QDomElement sibling = up.nextSiblingElement();
+        if (!sibling.isNull())
+            return sibling;
+    }
+    return QDomElement();
 }
 
 } // namespace
@@ -106,33 +127,74 @@ QString refusal(QStringView text)
 btBrain::btBrain(QString data)
     : QObject(nullptr)
 {
-    const QString refused = refusal(data);
-    if (!refused.isEmpty()) {
-        BOUGH_DEBUG() << refused;
-        return;
-    }
-
+    const btDocumentReading reading(data, &m_readingProblems);
     QDomDocument document;
-    QString error;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(data, &error, &line, &column)) {
-        BOUGH_DEBUG() << "behavior tree document is not well-formed XML: " << error << " at line " << line
-                      << ", column " << column;
+    if (!parse(data, &document))
         return;
-    }
 
-    const btDocumentLines lines(data);
     const QDomElement root = document.documentElement();
     m_name = root.attribute(QStringLiteral("name"));
     parseNodeTypes(root.firstChildElement(QStringLiteral("nodetypes")));
 
-    btFactory *factory = btFactory::instance();
     const QDomElement trees = root.firstChildElement(QStringLiteral("behaviortrees"));
-    for (QDomElement tree = trees.firstChildElement(); !tree.isNull(); tree = tree.nextSiblingElement())
-        m_behaviorTrees.insert(tree.attribute(QStringLiteral("uid")).toInt(), factory->createRootNode(tree, this));
+    const QList<btNode *> roots = createRoots(trees);
     for (QDomElement tree = trees.firstChildElement(); !tree.isNull(); tree = tree.nextSiblingElement())
         parseBehaviorTrees(tree, m_behaviorTrees.value(tree.attribute(QStringLiteral("uid")).toInt()), 0);
+    noteUses(trees, roots);
+}
+
+bool btBrain::parse(const QString &data, QDomDocument *document)
+{
+    const Refusal refused = refusal(data);
+    if (!refused.what.isEmpty()) {
+        btDocumentReading::report(btReadingProblem::Error, refused.line,
+                                  QStringLiteral("%1 at line %2: document not read").arg(refused.what).arg(refused.line),
+                                  refused.what + QStringLiteral(": document not read"));
+        return false;
+    }
+
+    QString error;
+    int line = 0;
+    int column = 0;
+    if (!document->setContent(data, &error, &line, &column)) {
+        const QString what = QStringLiteral("behavior tree document is not well-formed XML: ") + error;
+        btDocumentReading::report(btReadingProblem::Error, line,
+                                  QStringLiteral("%1 at line %2, column %3").arg(what).arg(line).arg(column),
+                                  QStringLiteral("%1 (column %2)").arg(what).arg(column));
+        return false;
+    }
+    return true;
+}
+
+QList<btNode *> btBrain::createRoots(const QDomElement &trees)
+{
+    btFactory *factory = btFactory::instance();
+    QList<btNode *> roots;
+    for (QDomElement tree = trees.firstChildElement(); !tree.isNull(); tree = tree.nextSiblingElement()) {
+        const int uid = tree.attribute(QStringLiteral("uid")).toInt();
+        if (m_behaviorTrees.contains(uid)) {
+            btDocumentReading::report(btReadingProblem::Warning, tree, QStringLiteral("tree uid %1 given again in ").arg(uid),
+                                      QStringLiteral(": the content of both is read into this one"));
+        }
+        btNode *root = factory->createRootNode(tree, this);
+        m_behaviorTrees.insert(uid, root);
+        roots.append(root);
+        m_treeDeclarations.append({uid, root->name(), btDocumentReading::lineOf(tree), false});
+    }
+    return roots;
+}
+
+void btBrain::noteUses(const QDomElement &trees, const QList<btNode *> &roots)
+{
+    QSet<QString> keys;
+    for (QDomElement element = trees.firstChildElement(); !element.isNull(); element = nextElement(element, trees)) {
+        if (element.hasAttribute(QStringLiteral("nodetype")))
+            keys.insert(element.attribute(QStringLiteral("nodetype")));
+    }
+    for (btNodeTypeDeclaration &declaration : m_nodeTypeDeclarations)
+        declaration.used = keys.contains(declaration.key);
+    for (qsizetype i = 0; i < roots.size(); ++i)
+        m_treeDeclarations[i].referenced = roots.at(i)->parentNode() != nullptr;
 }
 
 btBrain::~btBrain()
@@ -180,6 +242,28 @@ int btBrain::behaviorTreesCount()
     return m_behaviorTrees.count();
 }
 
+QList<int> btBrain::behaviorTreeUids() const
+{
+    QList<int> uids = m_behaviorTrees.keys();
+    std::sort(uids.begin(), uids.end());
+    return uids;
+}
+
+QList<btReadingProblem> btBrain::readingProblems() const
+{
+    return m_readingProblems;
+}
+
+QList<btNodeTypeDeclaration> btBrain::nodeTypeDeclarations() const
+{
+    return m_nodeTypeDeclarations;
+}
+
+QList<btTreeDeclaration> btBrain::treeDeclarations() const
+{
+    return m_treeDeclarations;
+}
+
 QString btBrain::name() const
 {
     return m_name;
@@ -204,8 +288,11 @@ void btBrain::parseNodeTypes(QDomNode xNode)
 {
     btFactory *factory = btFactory::instance();
     for (QDomElement definition = xNode.firstChildElement(); !definition.isNull();
-         definition = definition.nextSiblingElement())
+         definition = definition.nextSiblingElement()) {
+        m_nodeTypeDeclarations.append(
+            {definition.attribute(QStringLiteral("classname")), btDocumentReading::lineOf(definition), false});
         factory->initNodeType(definition);
+    }
 }
 
 void btBrain::parseBehaviorTrees(QDomNode xNode, btNode *node, int nodeIndex)
@@ -254,8 +341,9 @@ bool btBrain::fitsBelow(const QDomElement &child, int level)
 {
     if (level + 1 <= maximumDepth)
         return true;
-    BOUGH_DEBUG() << "behavior tree deeper than " << maximumDepth << " levels at " << btDocumentLines::placeOf(child)
-                  << ": element left out";
+    btDocumentReading::report(btReadingProblem::Error, child,
+                              QStringLiteral("behavior tree deeper than %1 levels at ").arg(maximumDepth),
+                              QStringLiteral(": element left out"));
     return false;
 }
 
@@ -285,8 +373,8 @@ btNode *btBrain::wrapInFirstDecorator(const QDomElement &decoratorElement, Conte
     btFactory *factory = btFactory::instance();
     btNode *parent = content.node->parentNode();
     if (!parent) {
-        BOUGH_DEBUG() << "decorator of a tree root in " << btDocumentLines::placeOf(decoratorElement)
-                      << ": element left out";
+        btDocumentReading::report(btReadingProblem::Error, decoratorElement, QStringLiteral("decorator of a tree root in "),
+                                  QStringLiteral(": element left out"));
         return nullptr;
     }
     if (!factory->canCreate(decoratorElement.attribute(QStringLiteral("nodetype")), decoratorElement))

@@ -28,6 +28,11 @@ public:
     // naming the key.
     void registerNodeType(btNodeType *nodeType);
     btNodeType *getRegisteredNodeType(QString className);
+    // The key a document names type's class by: the key of the registered
+    // prototype of the same class ("[selector]" for a btSelectorNode; the
+    // smaller key should two prototypes share a class), or the class name
+    // when no prototype has that class.
+    QString keyOf(const btNodeType *type) const;
 
     // A node with a fresh instance of the prototype's class, or null (with
     // a debug line) when the key is unknown or the class cannot be made.
@@ -52,6 +57,16 @@ private:
     // back, when asked for), or null.
     btNodeType *createInstance(const QString &key, const QDomNode &element, btNodeType **prototype = nullptr);
     void attachReference(btNode *node, const QDomElement &property, btBrain *brain);
+    // A parameter whose present value names no data type: one the node type
+    // does not declare, one declared with a name that is no type, or one set
+    // before. Says which.
+    void reportUnknownDataType(btNodeType *type, const QString &name, const QVariant &present,
+                               const QDomElement &property);
+    // The value of the property element for a parameter of dataType, with a
+    // reading problem for text that does not make one.
+    static QVariant parameterValue(const QDomElement &property, const QString &name, QMetaType dataType);
+    static QVariant textList(const QDomElement &property);
+    static QVariant numberList(const QDomElement &property, const QString &name);
 
     QHash<QString, btNodeType *> m_nodeTypes;
 };

@@ -17,7 +17,7 @@ for header in btglobal.h btnodetype.h btnode.h btcharacter.h btfactory.h btbrain
               btselectornode.h btsequencenode.h bough_export.h; do
   [ -f "$prefix/include/bough/$header" ] || { echo "header $header was not installed"; exit 1; }
 done
-if [ -e "$prefix/include/bough/btdocumentlines.h" ]; then
+if [ -e "$prefix/include/bough/btdocumentreading.h" ]; then
   echo "an internal header was installed"; exit 1
 fi
 config=$(find "$prefix" -name 'boughConfig.cmake' | head -n 1)
