@@ -2,13 +2,11 @@
 
 #include <QGraphicsItemAnimation>
 #include <QGraphicsScene>
-#include <QMutexLocker>
 #include <QTimeLine>
 
 #include "board.h"
 #include "enemy.h"
 #include "game.h"
-#include "tsanannotations.h"
 
 Agent::Agent()
 {
@@ -97,18 +95,17 @@ bool Agent::collision()
 
 void Agent::setSquare(int x, int y)
 {
-    QMutexLocker locker(&squareLock);
-    tsanAcquire(&squareLock);
     x = Board::clamped(x);
     y = Board::clamped(y);
-    emit enteredNewCell(x, y);
-    if (game && game->board[square.x()][square.y()])
-        game->board[square.x()][square.y()]->occupant = nullptr;
-    square = QPoint(x, y);
-    setPos(Board::centreOf(square));
+    const QPoint previous = square;
+    storeSquare(QPoint(x, y));
+    if (game && game->board[previous.x()][previous.y()])
+        game->board[previous.x()][previous.y()]->occupant = nullptr;
     if (game && game->board[x][y])
         game->board[x][y]->occupant = this;
-    tsanRelease(&squareLock);
+    setPos(Board::centreOf(QPoint(x, y)));
+    // Receivers may read the square: it is the new one, and free.
+    emit enteredNewCell(x, y);
 }
 
 void Agent::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
@@ -119,39 +116,28 @@ void Agent::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWi
 
 void Agent::takeRequest()
 {
-    // A request from a tree thread arrives as a queued call, which Qt hands
-    // over under locks of its own. The asking thread holds the controller's
-    // mutex from before it asks until its wait begins; taking the mutex
-    // here orders the request, and everything the asking thread did before
-    // it, before the move (for the thread sanitizer too). It is free by the
-    // time the request is delivered, or at once when the keyboard asks.
-    if (mutex) {
-        AnnotatedLocker locker(mutex);
-    }
+    if (controller)
+        controller->requestArrived();
+}
+
+void Agent::moveAccepted()
+{
+    awaitingAnswer = true;
 }
 
 void Agent::answer(bool value)
 {
-    if (!mutex) {
-        returnValue = value;
-        return;
-    }
-    // The controller's mutex guards returnValue and the controller's answer
-    // counter; an action holds it from its request until its wait begins.
-    AnnotatedLocker locker(mutex);
-    returnValue = value;
+    awaitingAnswer = false;
     if (controller)
-        controller->answered();
-    else if (waitCond)
-        waitCond->wakeAll();
+        controller->answer(value);
+    else
+        returnValue = value;
 }
 
-void Agent::wakeEvents()
+void Agent::announceMoveEvent()
 {
-    // Without eventMutex: a watcher may hold it while its subtree waits for
-    // this thread; watchers wait with a time limit and look again.
-    if (eventCond)
-        eventCond->wakeAll();
+    if (controller)
+        controller->moveEvent();
 }
 
 void Agent::sayHello()
@@ -171,86 +157,56 @@ void Agent::sayHello()
     }
     if (openings >= 1)
         answer(true);
-    wakeEvents();
+    else if (awaitingAnswer && timer->state() != QTimeLine::Running)
+        // At rest where it cannot turn (a dead end, no heading): the move
+        // was made if the last step took the figure on.
+        answer(lastStepAdvanced);
+    announceMoveEvent();
 }
 
 void Agent::unlock()
 {
     answer(false);
-    wakeEvents();
+    announceMoveEvent();
+}
+
+bool Agent::moveRelative(Turn turn)
+{
+    // Each heading's forward, back, left and right.
+    static const Direction turns[4][4] = {
+        /* Up */ {Up, Down, Left, Right},
+        /* Down */ {Down, Up, Right, Left},
+        /* Left */ {Left, Right, Down, Up},
+        /* Right */ {Right, Left, Up, Down},
+    };
+    takeRequest();
+    const Direction heading = direction();
+    if (heading == None) {
+        // No heading, no move: answered at once, with no signal.
+        answer(false);
+        return false;
+    }
+    return startMove(turns[heading][int(turn)]);
 }
 
 bool Agent::relativeLeft()
 {
-    switch (direction()) {
-    case Up:
-        return goLeft();
-    case Down:
-        return goRight();
-    case Left:
-        return goDown();
-    case Right:
-        return goUp();
-    case None:
-        break;
-    }
-    // No heading, no move: answered at once so that the controller returns.
-    answer(false);
-    return false;
+    return moveRelative(Turn::Left);
 }
 
 bool Agent::relativeRight()
 {
-    switch (direction()) {
-    case Up:
-        return goRight();
-    case Down:
-        return goLeft();
-    case Left:
-        return goUp();
-    case Right:
-        return goDown();
-    case None:
-        break;
-    }
-    answer(false);
-    return false;
+    return moveRelative(Turn::Right);
 }
 
 bool Agent::forward()
 {
-    switch (direction()) {
-    case Up:
-        return goUp();
-    case Down:
-        return goDown();
-    case Left:
-        return goLeft();
-    case Right:
-        return goRight();
-    case None:
-        break;
-    }
-    answer(false);
-    return false;
+    return moveRelative(Turn::Forward);
 }
 
 bool Agent::back()
 {
-    switch (direction()) {
-    case Up:
-        return goDown();
-    case Down:
-        return goUp();
-    case Left:
-        return goRight();
-    case Right:
-        return goLeft();
-    case None:
-        break;
-    }
-    answer(false);
-    return false;
+    return moveRelative(Turn::Back);
 }
 
 bool Agent::stopMove()
@@ -258,7 +214,9 @@ bool Agent::stopMove()
     takeRequest();
     if (timer->state() == QTimeLine::Running) {
         // The step still ends and the figure goes on; only its drawing stops.
+        // The next cell where it could turn, or its coming to rest, answers.
         animation->clear();
+        awaitingAnswer = true;
         return true;
     }
     // A figure standing still reaches no junction that could answer.

@@ -4,9 +4,11 @@
 // is refused. It also moves relative to its heading, reports every cell it
 // is placed on and keeps the objectives and goals that node types read.
 //
-// The answer slots run in the GUI thread and set returnValue and wake the
-// controller while holding the controller's mutex, so an answer can never
-// fall between a request and the start of its wait.
+// Everything here runs in the GUI thread. The figure decides its answers
+// and hands them to its controller (Enemy), which alone locks and wakes:
+// every request gets an answer, whatever state the figure is in (refused
+// at once; accepted, then answered at the first cell where it could turn,
+// or when it comes to rest without reaching one).
 #ifndef AGENT_H
 #define AGENT_H
 
@@ -47,11 +49,13 @@ public:
     void setSquare(int x, int y) override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
+    // The controller's handshake objects, which only the controller uses.
     QMutex *mutex = nullptr;
     QMutex *eventMutex = nullptr;
     QWaitCondition *waitCond = nullptr;
     QWaitCondition *eventCond = nullptr;
-    // Written and read under *mutex.
+    // The answer to the pending action; once there is a controller, written
+    // and read by it under its mutex.
     bool returnValue = true;
     std::atomic<bool> collided{false};
 
@@ -69,14 +73,23 @@ signals:
 
 protected:
     void takeRequest() override;
-    // Sets returnValue and wakes the controller's pending action.
+    void moveAccepted() override;
+    // The answer to the pending action.
     void answer(bool value);
-    void wakeEvents();
+    // The figure has ended a step or had a move refused.
+    void announceMoveEvent();
 
 private:
+    enum class Turn { Forward, Back, Left, Right };
+    // The absolute move turn stands for with the present heading, carried
+    // out; with no heading, answered false at once.
+    bool moveRelative(Turn turn);
+
     QList<Agent *> objectives;
     QList<GameItem *> goals;
     Enemy *controller = nullptr;
+    // A request was accepted and has not been answered yet.
+    bool awaitingAnswer = false;
 };
 
 #endif

@@ -13,7 +13,7 @@ btDebugNode::btDebugNode()
 
 bool btDebugNode::run(btCharacter *self)
 {
-    auto *controller = static_cast<Enemy *>(self);
+    Enemy *controller = controllerOf(self);
     CHASE_DEBUG() << controller->name() << " says " << property("message").toString();
     return true;
 }

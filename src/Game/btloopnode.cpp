@@ -16,7 +16,7 @@ btLoopNode::btLoopNode()
 
 bool btLoopNode::run(btCharacter *self)
 {
-    auto *controller = static_cast<Enemy *>(self);
+    Enemy *controller = controllerOf(self);
     btNode *node = parentNode();
     setStopFlag(false);
     // A repeat declared but left unset holds its type's name and reads 0.

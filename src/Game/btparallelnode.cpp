@@ -6,7 +6,6 @@
 #include "btnode.h"
 #include "chaselog.h"
 #include "enemy.h"
-#include "tsanannotations.h"
 #include "worker.h"
 
 static Registration<btParallelNode> btParallelNode_registration_(new btParallelNode());
@@ -100,7 +99,7 @@ void btParallelNode::workerDone()
 void btParallelNode::waitFor(Worker *worker, btCharacter *self, Enemy *enemy)
 {
     const QDeadlineTimer deadline(childWaitLimit);
-    while (!worker->wait(QDeadlineTimer(qMin<qint64>(waitSlice, deadline.remainingTime())))) {
+    while (!worker->join(QDeadlineTimer(qMin<qint64>(waitSlice, deadline.remainingTime())))) {
         if (deadline.hasExpired())
             return;
         if (enemy && !self->continueThinking())
@@ -112,14 +111,13 @@ void btParallelNode::waitFor(Worker *worker, btCharacter *self, Enemy *enemy)
 // to stop and the controller woken, slice after slice, until it ends.
 void btParallelNode::waitUntilEnded(Worker *worker, Enemy *enemy)
 {
-    if (!worker->wait(0)) {
-        CHASE_DEBUG() << "waiting for " << worker->node->name();
-        do {
-            if (btNodeType *type = worker->node->type())
-                type->setStopFlag(true);
-            if (enemy)
-                enemy->wakeWaiters();
-        } while (!worker->wait(waitSlice));
-    }
-    tsanAcquire(worker);
+    if (worker->join(QDeadlineTimer(0)))
+        return;
+    CHASE_DEBUG() << "waiting for " << worker->node->name();
+    do {
+        if (btNodeType *type = worker->node->type())
+            type->setStopFlag(true);
+        if (enemy)
+            enemy->wakeWaiters();
+    } while (!worker->join(QDeadlineTimer(waitSlice)));
 }

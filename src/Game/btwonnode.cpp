@@ -15,8 +15,8 @@ btWonNode::btWonNode()
 
 bool btWonNode::run(btCharacter *self)
 {
-    auto *controller = static_cast<Enemy *>(self);
-    Agent *figure = controller->target;
+    Enemy *controller = controllerOf(self);
+    Agent *figure = figureOf(self);
     const QPoint wanted(intProperty(this, "x"), intProperty(this, "y"));
     return watchMoveEvents(this, controller, [figure, wanted] { return figure->currentSquare() == wanted; });
 }

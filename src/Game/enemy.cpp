@@ -5,14 +5,17 @@
 
 #include "agent.h"
 #include "btnode.h"
+#include "btnodetype.h"
 #include "chaselog.h"
 #include "threadrandom.h"
 #include "tsanannotations.h"
 
 namespace {
 
-constexpr int absoluteMoveLimit = 30000;
 constexpr int noLimit = -1;
+// A watcher looks at its stop flags this often even when nobody wakes it
+// (a flag raised by code that does not call wakeWaiters()).
+constexpr qint64 stopPollMs = 50;
 
 } // namespace
 
@@ -43,36 +46,37 @@ Enemy::Enemy(Agent *target, btNode *tree)
 
 bool Enemy::act(void (Enemy::*request)(), int timeLimit, bool traced)
 {
-    if (!target)
+    if (!target || detached.load())
         return false;
     if (QThread::currentThread() == target->thread()) {
-        // The answer comes from this very thread: waiting would never end.
+        // The answer would have to come from this very thread.
         CHASE_DEBUG() << "action asked for from the figure's own thread " << thename;
         return false;
     }
     const QDeadlineTimer deadline = timeLimit < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
                                                   : QDeadlineTimer(timeLimit);
+    quint64 ticket;
+    {
+        AnnotatedLocker locker(&mutex);
+        ticket = answerCount;
+    }
+    {
+        const TsanQueuedPost posting;
+        emit (this->*request)();
+    }
     bool result;
     {
-        // mutex guards wakeCount and the figure's returnValue. It is held
-        // from before the request until the wait begins, so the answer,
-        // given under it in the GUI thread, cannot be missed.
         AnnotatedLocker locker(&mutex);
-        const quint64 ticket = wakeCount;
-        {
-            const TsanQueuedPost posting;
-            emit (this->*request)();
-        }
-        while (wakeCount == ticket) {
+        while (answerCount == ticket && !detached.load()) {
             if (!locker.wait(&finished, deadline))
                 break;
         }
-        if (traced)
-            CHASE_DEBUG() << "finished waiting";
-        result = target->returnValue;
+        result = !detached.load() && target->returnValue;
     }
-    if (traced)
+    if (traced) {
+        CHASE_DEBUG() << "finished waiting";
         CHASE_DEBUG() << "unlocked now";
+    }
     return result;
 }
 
@@ -80,27 +84,27 @@ bool Enemy::goUp()
 {
     CHASE_DEBUG() << "enemyUp " << thename;
     CHASE_DEBUG() << "locking";
-    return act(&Enemy::goUpSignal, absoluteMoveLimit, true);
+    return act(&Enemy::goUpSignal, moveLimit.load(), true);
 }
 
 bool Enemy::goDown()
 {
     CHASE_DEBUG() << "enemyDown " << thename;
-    return act(&Enemy::goDownSignal, absoluteMoveLimit, false);
+    return act(&Enemy::goDownSignal, moveLimit.load(), false);
 }
 
 bool Enemy::goLeft()
 {
     CHASE_DEBUG() << "enemyLeft " << thename;
     CHASE_DEBUG() << "locking";
-    return act(&Enemy::goLeftSignal, absoluteMoveLimit, true);
+    return act(&Enemy::goLeftSignal, moveLimit.load(), true);
 }
 
 bool Enemy::goRight()
 {
     CHASE_DEBUG() << "enemyRight " << thename;
     CHASE_DEBUG() << "locking";
-    return act(&Enemy::goRightSignal, absoluteMoveLimit, true);
+    return act(&Enemy::goRightSignal, moveLimit.load(), true);
 }
 
 bool Enemy::forward()
@@ -152,28 +156,79 @@ QString Enemy::name()
     return thename;
 }
 
+quint64 Enemy::moveEventsSoFar()
+{
+    AnnotatedLocker locker(&eventMutex);
+    return moveEventCount;
+}
+
+bool Enemy::stopRequested(const btNodeType *watcher)
+{
+    return (watcher && watcher->stopFlag()) || !continueThinking() || detached.load();
+}
+
+Enemy::MoveWait Enemy::waitForMoveEvent(const btNodeType *watcher, quint64 &seen)
+{
+    const QDeadlineTimer limit(eventLimit.load());
+    AnnotatedLocker locker(&eventMutex);
+    for (;;) {
+        if (stopRequested(watcher))
+            return MoveWait::Stopped;
+        if (moveEventCount != seen) {
+            seen = moveEventCount;
+            return MoveWait::Event;
+        }
+        if (limit.hasExpired())
+            return MoveWait::TimedOut;
+        locker.wait(&eventCond, QDeadlineTimer(qMin(stopPollMs, limit.remainingTime())));
+    }
+}
+
+void Enemy::answer(bool value)
+{
+    AnnotatedLocker locker(&mutex);
+    if (target)
+        target->returnValue = value;
+    ++answerCount;
+    finished.wakeAll();
+}
+
+void Enemy::moveEvent()
+{
+    AnnotatedLocker locker(&eventMutex);
+    ++moveEventCount;
+    eventCond.wakeAll();
+}
+
+void Enemy::requestArrived()
+{
+    AnnotatedLocker locker(&mutex);
+}
+
 void Enemy::wakeWaiters()
 {
     {
         AnnotatedLocker locker(&mutex);
-        ++wakeCount;
+        ++answerCount;
         finished.wakeAll();
     }
-    // A watcher tests its flags under eventMutex before it waits, so a wake
-    // given under it is not lost. The lock is only tried: a watcher may hold
-    // it while its subtree runs, and then an unlocked wake has to do.
-    if (eventMutex.tryLock(100)) {
-        tsanAcquire(&eventMutex);
-        eventCond.wakeAll();
-        tsanRelease(&eventMutex);
-        eventMutex.unlock();
-    } else {
-        eventCond.wakeAll();
-    }
+    AnnotatedLocker locker(&eventMutex);
+    eventCond.wakeAll();
 }
 
-void Enemy::answered()
+void Enemy::detach()
 {
-    ++wakeCount;
-    finished.wakeAll();
+    detached.store(true);
+    wakeWaiters();
+}
+
+bool Enemy::isDetached() const
+{
+    return detached.load();
+}
+
+void Enemy::setTimeLimits(int moveLimitMs, int eventLimitMs)
+{
+    moveLimit.store(moveLimitMs);
+    eventLimit.store(eventLimitMs);
 }

@@ -1,24 +1,40 @@
-// A figure's controller: the character its tree runs for. The action calls
-// run in the tree's thread; each sends a request to the figure (queued into
-// the GUI thread) and blocks until the figure answers, a wake meant for the
-// action arrives (a finishing parallel worker, a game reset) or its time
-// limit passes.
+// A figure's controller, and the one place where the tree threads meet the
+// GUI thread. The tree's threads (its runner and the workers of its
+// parallel nodes) call the action operations, which send a request to the
+// figure (queued into the GUI thread) and block until the figure answers,
+// a wake meant for them arrives (a finishing parallel worker, the end of a
+// game) or their time limit passes; watchers block in waitForMoveEvent()
+// until the figure ends a step or has a move refused. The figure, in the
+// GUI thread, decides its answer and hands it over through answer() and
+// moveEvent(). Nothing here emits a signal or calls out while it holds a
+// lock, and no tree thread holds a lock while it runs a subtree, so the GUI
+// thread never waits for a tree.
 //
-// mutex guards returnValue on the figure and wakeCount here. An action
-// holds it from before it emits its request until its wait begins, and
-// waits in a loop until wakeCount moves, so neither a lost nor a spurious
-// wake-up can end or prolong a wait wrongly.
+// The locks, what they guard and who waits on them:
+// - mutex guards the figure's returnValue and answerCount. Actions take a
+//   ticket (the count) before they ask and wait on finished until the count
+//   moves past it; answer() and wakeWaiters() advance it. An answer given
+//   between the request and the wait is therefore never missed, and a
+//   spurious wake-up never ends a wait.
+// - eventMutex guards moveEventCount. Watchers note the count when they
+//   begin, and wait on eventCond until it moves past what they have seen;
+//   moveEvent() advances it, so an event that falls while a watcher tests
+//   its condition (or runs its child) is seen at its next wait. They also
+//   read their stop flags under it before each wait, so a stop announced by
+//   wakeWaiters() cannot fall between the test and the wait.
 #ifndef ENEMY_H
 #define ENEMY_H
 
 #include <QMutex>
 #include <QString>
 #include <QWaitCondition>
+#include <atomic>
 
 #include "btcharacter.h"
 
 class Agent;
 class btNode;
+class btNodeType;
 
 class Enemy : public btCharacter
 {
@@ -27,6 +43,7 @@ public:
     Enemy();
     Enemy(Agent *target, btNode *tree);
 
+    // The actions, called from the tree's threads.
     bool goUp();
     bool goDown();
     bool goLeft();
@@ -41,11 +58,36 @@ public:
     bool start();
     QString name();
 
-    // Ends every pending action wait (its result is the figure's current
-    // returnValue) and wakes every watcher waiting on eventCond.
+    // The watchers' wait. seen is the move event count the watcher has
+    // seen: take it with moveEventsSoFar() when the watch begins.
+    enum class MoveWait { Event, TimedOut, Stopped };
+    quint64 moveEventsSoFar();
+    // Event: the figure has ended a step or had a move refused since seen
+    // (seen catches up). TimedOut: the event limit passed without one.
+    // Stopped: watcher's stop flag is raised, the controller stopped
+    // thinking or was detached; this wins over a pending event.
+    MoveWait waitForMoveEvent(const btNodeType *watcher, quint64 &seen);
+
+    // The figure's side, in the GUI thread: value becomes the figure's
+    // returnValue and every pending action returns it.
+    void answer(bool value);
+    // The figure has ended a step or had a move refused.
+    void moveEvent();
+    // A request has reached the figure: orders what the asking thread did
+    // before it asked before what the figure does now.
+    void requestArrived();
+
+    // Ends every pending action (each returns the figure's current
+    // returnValue) and has every watcher look at its stop flags again.
+    // Whoever raises a stop flag or stops the thinking calls it.
     void wakeWaiters();
-    // Called by the figure with mutex held, when it answers an action.
-    void answered();
+    // For a tree that outlives its game: from now on every action returns
+    // false and every watch stops at once, without reaching the figure.
+    void detach();
+    bool isDetached() const;
+
+    // Time limits of the absolute moves and of a watcher's wait (ms).
+    void setTimeLimits(int moveLimitMs, int eventLimitMs);
 
     QWaitCondition finished;
     QMutex mutex;
@@ -70,9 +112,27 @@ private:
     // The protocol shared by the nine actions. traced: write the lines
     // around the wait; timeLimit in ms, negative for none.
     bool act(void (Enemy::*request)(), int timeLimit, bool traced);
+    bool stopRequested(const btNodeType *watcher);
 
     btNode *tree = nullptr;
-    quint64 wakeCount = 0;
+    quint64 answerCount = 0;
+    quint64 moveEventCount = 0;
+    std::atomic<bool> detached{false};
+    std::atomic<int> moveLimit{30000};
+    std::atomic<int> eventLimit{30000};
 };
+
+// The controller a game node type runs for: every tree of the game runs for
+// an Enemy.
+inline Enemy *controllerOf(btCharacter *self)
+{
+    return static_cast<Enemy *>(self);
+}
+
+// The figure that controller steers.
+inline Agent *figureOf(btCharacter *self)
+{
+    return controllerOf(self)->target;
+}
 
 #endif

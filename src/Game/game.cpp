@@ -1,6 +1,5 @@
 #include "game.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTextStream>
@@ -17,10 +16,10 @@
 #include "mainwindow.h"
 #include "player.h"
 #include "runner.h"
+#include "runnerset.h"
 #include "scenario.h"
 #include "scenarioset.h"
 #include "threadrandom.h"
-#include "tsanannotations.h"
 
 namespace {
 
@@ -30,9 +29,6 @@ constexpr int playerTree = 10;
 constexpr int guardTrees[] = {7, 7, 9};
 constexpr int maximumGuards = int(sizeof(guardTrees) / sizeof(guardTrees[0]));
 
-// How long closing the window waits for the runner threads in all.
-constexpr int shutdownLimit = 10000;
-
 QPolygonF smallDiamond()
 {
     return QPolygonF({QPointF(-5, 0), QPointF(0, 5), QPointF(5, 0), QPointF(0, -5), QPointF(-5, 0)});
@@ -41,10 +37,27 @@ QPolygonF smallDiamond()
 } // namespace
 
 Game::Game(MainWindow *ui)
-    : QGraphicsScene(nullptr), ui(ui)
+    : QGraphicsScene(nullptr), ui(ui), runners(new RunnerSet(this))
 {
     ThreadRandom::seed(ThreadRandom::secondsSinceEpoch());
+    buildBoard();
 
+    const QString document = readDocument();
+    if (document.isNull() || !openLog())
+        return;
+    brain = new btBrain(document);
+    ss = new ScenarioSet;
+    currentRecord = new Scenario;
+    ss->addScenario(currentRecord);
+
+    createPlayer();
+    createGuards();
+    connect(runners, &RunnerSet::allRunnersEnded, this, &Game::resetGame);
+    runners->start();
+}
+
+void Game::buildBoard()
+{
     for (int y = 0; y < Board::size; ++y) {
         for (int x = 0; x < Board::size; ++x) {
             GameItem *cell = new GameItem(x, y, this);
@@ -75,94 +88,79 @@ Game::Game(MainWindow *ui)
             addItem(cell);
         }
     }
+}
 
+QString Game::readDocument()
+{
     QFile file(QStringLiteral("test.osbt.xml"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         CHASE_DEBUG() << "Could not open behavior tree file";
-        return;
+        return QString();
     }
-    const QString document = QTextStream(&file).readAll();
-    file.close();
+    return QTextStream(&file).readAll();
+}
 
+bool Game::openLog()
+{
     logFile = new QFile(QStringLiteral("log.txt"));
     if (!logFile->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
         CHASE_DEBUG() << "Could not open file";
         delete logFile;
         logFile = nullptr;
-        return;
+        return false;
     }
     GameLog::writeHeader(logFile);
+    return true;
+}
 
-    brain = new btBrain(document);
+Enemy *Game::drive(Agent *figure, int uid, const QString &name)
+{
+    btNode *tree = brain->getBehaviorTree(uid);
+    if (!tree) {
+        CHASE_DEBUG() << "no behavior tree " << uid << " in test.osbt.xml: " << name << " is not driven by a tree";
+        return nullptr;
+    }
+    auto *controller = new Enemy(figure, tree);
+    controller->thename = name;
+    controllers.append(controller);
+    runners->add(controller);
+    return controller;
+}
 
-    ss = new ScenarioSet;
-    Scenario *s1 = new Scenario;
-    ss->addScenario(s1);
-
+void Game::createPlayer()
+{
     marker = new Player(this, playerStart);
     connect(marker, &Player::foragerLost, this, &Game::resetAfterLost);
     connect(marker, &Player::foragerWon, this, &Game::resetAfterWon);
     marker->setBrush(QBrush(Qt::magenta, Qt::SolidPattern));
+    drive(marker, playerTree, QStringLiteral("mr. tellman"));
+    for (GameItem *cell : std::as_const(goals))
+        marker->addGoal(cell);
+}
 
-    const QString playerName = QStringLiteral("mr. tellman");
-    if (btNode *tree = brain->getBehaviorTree(playerTree)) {
-        Enemy *controller = new Enemy(marker, tree);
-        controller->thename = playerName;
-        controllers.append(controller);
-        Runner *playerRunner = new Runner(controller);
-        connectRunner(playerRunner);
-        runners.append(playerRunner);
-    } else {
-        CHASE_DEBUG() << "no behavior tree " << playerTree << " in test.osbt.xml: " << playerName
-                      << " is not driven by a tree";
-    }
-
+void Game::createGuards()
+{
     ColorGen colors(0, 255, 30);
     const int guardCount = qMin(numberOfEnemies(), maximumGuards);
     for (int i = 0; i < guardCount; ++i) {
-        Guard *agent = new Guard(this, guardStart);
-        const QString name = QStringLiteral("mr. brack ") + QString::number(i);
-        btNode *tree = brain->getBehaviorTree(guardTrees[i]);
-        Enemy *enemy = tree ? new Enemy(agent, tree) : nullptr;
-        agent->setBrush(QBrush(colors.nextColor(), Qt::SolidPattern));
-        if (enemy) {
-            controllers.append(enemy);
-            Runner *runner = new Runner(enemy);
-            connectRunner(runner);
-            runners.append(runner);
-            enemy->thename = name;
-        } else {
-            CHASE_DEBUG() << "no behavior tree " << guardTrees[i] << " in test.osbt.xml: " << name
-                          << " is not driven by a tree";
-        }
-        agent->addObjective(marker);
+        Guard *guard = new Guard(this, guardStart);
+        drive(guard, guardTrees[i], QStringLiteral("mr. brack ") + QString::number(i));
+        guard->setBrush(QBrush(colors.nextColor(), Qt::SolidPattern));
+        guard->addObjective(marker);
         // After the guard's first placement: that one is not counted.
-        connect(agent, &Agent::enteredNewCell, s1, &Scenario::visit);
-        guards.append(agent);
-        marker->addObjective(agent);
+        connect(guard, &Agent::enteredNewCell, currentRecord, &Scenario::visit);
+        guards.append(guard);
+        marker->addObjective(guard);
     }
-
-    for (GameItem *cell : std::as_const(goals))
-        marker->addGoal(cell);
-
-    for (Runner *runner : std::as_const(runners))
-        runner->start();
 }
 
 Game::~Game()
 {
     shutdown();
-    // A runner that outlived shutdown() may have ended since.
-    for (int i = runners.size() - 1; i >= 0; --i) {
-        if (!runners[i]->isRunning()) {
-            runners[i]->wait();
-            tsanAcquire(runners[i]);
-            delete runners.takeAt(i);
-        }
-    }
-    // One still running keeps its controller, its tree and the records.
-    if (!runners.isEmpty())
+    if (hasTreesLeftRunning()) {
+        CHASE_DEBUG() << "the scene is destroyed while trees still run";
         return;
+    }
     // The figures go before their controllers: nothing may answer an
     // action of a controller that is gone.
     clear();
@@ -182,26 +180,17 @@ int Game::numberOfEnemies()
 
 QList<Runner *> Game::currentRunners() const
 {
-    return runners;
+    return runners->runners();
 }
 
-void Game::connectRunner(Runner *runner)
+bool Game::hasTreesLeftRunning() const
 {
-    connect(runner, &QThread::finished, this, &Game::resetGame);
-    // Runs in the ending thread after the queued call above was posted, the
-    // last thing the thread does with the runner that the sanitizer can be
-    // told of: deleting the runner (after wait()) acquires it.
-    connect(runner, &QThread::finished, runner, [runner] { tsanRelease(runner); }, Qt::DirectConnection);
+    return runners->leftRunning() > 0;
 }
 
 void Game::reset()
 {
-    for (Runner *runner : std::as_const(runners))
-        runner->getTarget()->stopThinking();
-    // A tree blocked in an action or a watcher would otherwise sit out its
-    // time limit before it sees that the game is over.
-    for (Runner *runner : std::as_const(runners))
-        runner->getTarget()->wakeWaiters();
+    runners->stop();
 }
 
 void Game::resetAfterWon()
@@ -216,29 +205,41 @@ void Game::resetAfterLost()
     reset();
     if (!ss)
         return;
-    Scenario *ended = ss->scenarioList().last();
     // A row that cannot be written leaves its own debug line; the game goes on.
-    GameLog::appendRow(logFile, ended, ss);
+    GameLog::appendRow(logFile, currentRecord, ss);
 
     // From now on the guard's entries, the last steps of this game
     // included, go to a new record.
     Scenario *next = new Scenario;
     ss->addScenario(next);
     for (Agent *guard : std::as_const(guards)) {
-        disconnect(guard, &Agent::enteredNewCell, ended, &Scenario::visit);
+        disconnect(guard, &Agent::enteredNewCell, currentRecord, &Scenario::visit);
         connect(guard, &Agent::enteredNewCell, next, &Scenario::visit);
     }
+    currentRecord = next;
 }
 
 void Game::resetGame()
 {
-    if (closing)
+    if (closing || !runners->allEnded())
         return;
-    for (Runner *runner : std::as_const(runners)) {
-        if (runner->isRunning())
-            return;
+    restoreGoals();
+
+    const int ended = gameCounter;
+    gameCounter = ended + 1;
+    CHASE_DEBUG() << "new game " << gameCounter;
+    if (ui) {
+        ui->takeScreenshot(ended);
+        ui->updateInterest(ended + 1);
     }
 
+    runners->renew();
+    placeFigures();
+    runners->start();
+}
+
+void Game::restoreGoals()
+{
     for (int x = 0; x < Board::size; ++x) {
         for (int y = 0; y < Board::size; ++y) {
             GameItem *cell = board[x][y];
@@ -252,45 +253,28 @@ void Game::resetGame()
     // cell comes back.
     for (GameItem *cell : std::as_const(goals))
         cell->setGoal(true);
+}
 
-    const int ended = gameCounter;
-    gameCounter = ended + 1;
-    CHASE_DEBUG() << "new game " << gameCounter;
-    if (ui) {
-        ui->takeScreenshot(ended);
-        ui->updateInterest(ended + 1);
+void Game::placeFigures()
+{
+    for (Agent *guard : std::as_const(guards)) {
+        guard->collided = false;
+        guard->setSquare(guardStart.x(), guardStart.y());
+        guard->setDirection(GameItem::None);
     }
-
-    for (int i = 0; i < runners.size(); ++i) {
-        Enemy *t = runners[i]->getTarget();
-        // Its body has returned; wait() only lets the thread leave Qt's
-        // bookkeeping before the object goes.
-        runners[i]->wait();
-        tsanAcquire(runners[i]);
-        delete runners[i];
-        runners[i] = new Runner(t);
-        connectRunner(runners[i]);
-        t->startThinking();
-        Agent *figure = t->target;
-        figure->collided = false;
-        if (figure == marker) {
-            marker->setSquare(playerStart.x(), playerStart.y());
-            marker->collided = false;
-        } else {
-            figure->setSquare(guardStart.x(), guardStart.y());
-            figure->setDirection(GameItem::None);
-        }
-    }
-
     if (marker) {
-        marker->setSquare(playerStart.x(), playerStart.y());
+        // Cleared first: placing a player still marked as caught would
+        // count as a capture.
         marker->collided = false;
         marker->counter = 0;
         marker->score = 0;
+        marker->setSquare(playerStart.x(), playerStart.y());
     }
+}
 
-    for (Runner *runner : std::as_const(runners))
-        runner->start();
+void Game::setShutdownLimit(int ms)
+{
+    shutdownLimit = ms;
 }
 
 void Game::shutdown()
@@ -298,37 +282,7 @@ void Game::shutdown()
     if (closing)
         return;
     closing = true;
-    if (runners.isEmpty())
-        return;
-    for (Runner *runner : std::as_const(runners))
-        runner->getTarget()->stopThinking();
-    // Wake again and again: a tree may reach a new wait after the first wake.
-    const QDeadlineTimer deadline(shutdownLimit);
-    bool allEnded = false;
-    while (!allEnded && !deadline.hasExpired()) {
-        for (Runner *runner : std::as_const(runners))
-            runner->getTarget()->wakeWaiters();
-        allEnded = true;
-        for (Runner *runner : std::as_const(runners)) {
-            if (!runner->wait(QDeadlineTimer(20)))
-                allEnded = false;
-        }
-    }
-    QList<Runner *> stillRunning;
-    for (Runner *runner : std::as_const(runners)) {
-        if (!runner->isRunning()) {
-            runner->wait();
-            tsanAcquire(runner);
-            delete runner;
-        } else {
-            // Destroying a running thread aborts the program; this one is
-            // left to the end of the process, with everything it uses.
-            CHASE_DEBUG() << "runner of " << runner->getTarget()->name() << " did not end within "
-                          << shutdownLimit << " ms; left running";
-            stillRunning.append(runner);
-        }
-    }
-    runners = stillRunning;
+    runners->shutdown(shutdownLimit);
 }
 
 void Game::keyPressEvent(QKeyEvent *event)

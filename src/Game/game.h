@@ -12,6 +12,8 @@ class Enemy;
 class GameItem;
 class Player;
 class Runner;
+class RunnerSet;
+class Scenario;
 class ScenarioSet;
 class MainWindow;
 class QFile;
@@ -23,14 +25,21 @@ class Game : public QGraphicsScene
     Q_OBJECT
 public:
     explicit Game(MainWindow *ui);
+    // Must not be called while hasTreesLeftRunning(): such a tree may still
+    // reach the figures and the board.
     ~Game() override;
 
     int numberOfEnemies();
 
     // Stops the game for good: every controller stops thinking, every
     // blocked action and watcher is woken, and every runner thread is
-    // joined. Called when the window closes.
+    // joined, all within the shutdown limit. Called when the window closes.
     void shutdown();
+    // How long shutdown() waits for all runner threads together (ms).
+    void setShutdownLimit(int ms);
+    // A runner outlived shutdown()'s limit: its tree is cut off from its
+    // figure, but the scene must outlive it.
+    bool hasTreesLeftRunning() const;
 
     // The runner threads of the game in progress, the player's first.
     QList<Runner *> currentRunners() const;
@@ -52,12 +61,24 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    // Connects the runner's end to resetGame().
-    void connectRunner(Runner *runner);
+    void buildBoard();
+    // The document's text, or a null string (with a debug line) when it
+    // cannot be read.
+    QString readDocument();
+    bool openLog();
+    void createPlayer();
+    void createGuards();
+    // A controller and a runner for figure when the brain has tree uid;
+    // otherwise one debug line, and the figure stands still.
+    Enemy *drive(Agent *figure, int uid, const QString &name);
+    void restoreGoals();
+    void placeFigures();
 
     MainWindow *ui = nullptr;
-    QList<Runner *> runners;
+    RunnerSet *runners = nullptr;
     btBrain *brain = nullptr;
+    // The record the guards' cell entries go to.
+    Scenario *currentRecord = nullptr;
     // The controllers made; a figure whose tree is missing has none.
     QList<Enemy *> controllers;
     // The guard figures, in creation order (a guard keeps its place here
@@ -65,6 +86,7 @@ private:
     QList<Agent *> guards;
     // Set by shutdown(): no further game is started.
     bool closing = false;
+    int shutdownLimit = 10000;
 };
 
 #endif

@@ -71,10 +71,15 @@ GameItem::~GameItem()
 
 void GameItem::setSquare(int x, int y)
 {
+    storeSquare(QPoint(x, y));
+    setPos(Board::centreOf(QPoint(x, y)));
+}
+
+void GameItem::storeSquare(QPoint cell)
+{
     QMutexLocker locker(&squareLock);
     tsanAcquire(&squareLock);
-    square = QPoint(x, y);
-    setPos(Board::centreOf(square));
+    square = cell;
     tsanRelease(&squareLock);
 }
 
@@ -239,52 +244,59 @@ void GameItem::setAnimationStep(QPoint from, QPoint to, Direction dir)
         timer->start();
 }
 
-bool GameItem::goUp()
+bool GameItem::startMove(Direction dir)
 {
-    takeRequest();
-    if (!move(Up)) {
-        CHASE_DEBUG() << "action up failed";
+    if (!move(dir)) {
+        switch (dir) {
+        case Up:
+            CHASE_DEBUG() << "action up failed";
+            break;
+        case Down:
+            CHASE_DEBUG() << "action down failed";
+            break;
+        case Left:
+            CHASE_DEBUG() << "action left failed";
+            break;
+        case Right:
+            CHASE_DEBUG() << "action right failed";
+            break;
+        case None:
+            break;
+        }
         emit actionFailed();
         return false;
     }
-    setAnimationStep(square, square, Up);
+    setAnimationStep(square, square, dir);
+    moveAccepted();
     return true;
+}
+
+void GameItem::moveAccepted()
+{
+}
+
+bool GameItem::goUp()
+{
+    takeRequest();
+    return startMove(Up);
 }
 
 bool GameItem::goDown()
 {
     takeRequest();
-    if (!move(Down)) {
-        CHASE_DEBUG() << "action down failed";
-        emit actionFailed();
-        return false;
-    }
-    setAnimationStep(square, square, Down);
-    return true;
+    return startMove(Down);
 }
 
 bool GameItem::goLeft()
 {
     takeRequest();
-    if (!move(Left)) {
-        CHASE_DEBUG() << "action left failed";
-        emit actionFailed();
-        return false;
-    }
-    setAnimationStep(square, square, Left);
-    return true;
+    return startMove(Left);
 }
 
 bool GameItem::goRight()
 {
     takeRequest();
-    if (!move(Right)) {
-        CHASE_DEBUG() << "action right failed";
-        emit actionFailed();
-        return false;
-    }
-    setAnimationStep(square, square, Right);
-    return true;
+    return startMove(Right);
 }
 
 void GameItem::animationDone()
@@ -294,7 +306,8 @@ void GameItem::animationDone()
     // its start cell, or one whose timer was started by hand, may now face
     // a wall: it then stays where it is rather than end the step on it.
     const Direction heading = direction();
-    if (move(heading)) {
+    lastStepAdvanced = move(heading);
+    if (lastStepAdvanced) {
         const QPoint next = neighbour(square, heading);
         setSquare(next.x(), next.y());
     }

@@ -6,7 +6,9 @@
 // square through currentSquare() (under squareLock, so both coordinates
 // come from one step), the heading, goal and blocking flags (atomics), and
 // ask for pen and brush changes with the ...Later() calls, which are
-// carried out in the GUI thread.
+// carried out in the GUI thread. Those two locks are the GUI side's only
+// ones, each held just for the copy of a few fields: no signal, slot or
+// scene call runs under them.
 #ifndef GAMEITEM_H
 #define GAMEITEM_H
 
@@ -81,13 +83,22 @@ protected:
     // Called first by every move request; figures meet the asking tree
     // thread here (see Agent).
     virtual void takeRequest();
+    // The step test, then the step: refused with the direction's debug
+    // line and actionFailed(), or started (and moveAccepted() called).
+    bool startMove(Direction dir);
+    virtual void moveAccepted();
+    // Sets square under squareLock.
+    void storeSquare(QPoint cell);
 
     QPolygonF myPolygon;
     std::atomic<bool> blocking{false};
     QGraphicsItemAnimation *animation = nullptr;
     std::atomic<Direction> dir{Up};
-    // Held while square, the scene position and the board's occupancy change.
+    // Guards square for readers in other threads; held only while it is
+    // copied in or out.
     mutable QMutex squareLock;
+    // Whether the step that ended last moved the item on by a cell.
+    bool lastStepAdvanced = false;
 
 private:
     // Carries out the pen and brush changes that tree threads asked for.

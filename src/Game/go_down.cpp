@@ -13,7 +13,7 @@ goDownNode::goDownNode()
 
 bool goDownNode::run(btCharacter *self)
 {
-    auto *controller = static_cast<Enemy *>(self);
+    Enemy *controller = controllerOf(self);
     CHASE_DEBUG() << "down " << controller->name();
     return controller->goDown();
 }

@@ -13,7 +13,7 @@ goLeftNode::goLeftNode()
 
 bool goLeftNode::run(btCharacter *self)
 {
-    auto *controller = static_cast<Enemy *>(self);
+    Enemy *controller = controllerOf(self);
     CHASE_DEBUG() << "left " << controller->name();
     return controller->goLeft();
 }

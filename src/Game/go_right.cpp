@@ -13,7 +13,7 @@ goRightNode::goRightNode()
 
 bool goRightNode::run(btCharacter *self)
 {
-    auto *controller = static_cast<Enemy *>(self);
+    Enemy *controller = controllerOf(self);
     CHASE_DEBUG() << "right " << controller->name();
     return controller->goRight();
 }

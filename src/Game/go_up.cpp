@@ -13,7 +13,7 @@ goUpNode::goUpNode()
 
 bool goUpNode::run(btCharacter *self)
 {
-    auto *controller = static_cast<Enemy *>(self);
+    Enemy *controller = controllerOf(self);
     CHASE_DEBUG() << "up " << controller->name();
     return controller->goUp();
 }

@@ -19,8 +19,23 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     // The scene's runner threads are joined before anything they use goes.
-    delete game;
+    game->shutdown();
+    if (game->hasTreesLeftRunning()) {
+        // A tree that outlived the shutdown limit may still reach for its
+        // figure and the board: the scene is kept, cut off from the view,
+        // to the end of the process.
+        ui->graphicsView->setScene(nullptr);
+        abandonedScenes().append(game);
+    } else {
+        delete game;
+    }
     delete ui;
+}
+
+QList<Game *> &MainWindow::abandonedScenes()
+{
+    static QList<Game *> scenes;
+    return scenes;
 }
 
 Game *MainWindow::scene() const

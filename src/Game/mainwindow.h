@@ -4,6 +4,7 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include <QList>
 #include <QMainWindow>
 
 QT_BEGIN_NAMESPACE
@@ -39,6 +40,9 @@ private slots:
     void on_pushButton_clicked();
 
 private:
+    // Scenes kept alive for trees left running at close.
+    static QList<Game *> &abandonedScenes();
+
     Ui_MainWindow *ui;
     Game *game = nullptr;
 };

@@ -2,11 +2,11 @@
 #ifndef RUNNER_H
 #define RUNNER_H
 
-#include <QThread>
+#include "treethread.h"
 
 class Enemy;
 
-class Runner : public QThread
+class Runner : public TreeThread
 {
 public:
     Runner();
@@ -15,7 +15,7 @@ public:
     Enemy *getTarget();
 
 protected:
-    void run() override;
+    void runTree() override;
 
 private:
     Enemy *target = nullptr;

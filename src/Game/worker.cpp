@@ -6,7 +6,6 @@
 #include "chaselog.h"
 #include "enemy.h"
 #include "threadrandom.h"
-#include "tsanannotations.h"
 
 Worker::Worker(btNode *node, btParallelNode *parent)
     : parent(parent)
@@ -24,7 +23,7 @@ Worker *Worker::copy()
     return new Worker(node, parent);
 }
 
-void Worker::run()
+void Worker::runTree()
 {
     ThreadRandom::seed(ThreadRandom::secondsSinceEpoch() - quint32(quintptr(this)));
     value = node->runBehavior(self);
@@ -39,7 +38,4 @@ void Worker::run()
         if (enemy)
             enemy->wakeWaiters();
     }
-    // Paired with the acquire in btParallelNode once this thread has ended:
-    // QThread's own hand-over is invisible to ThreadSanitizer.
-    tsanRelease(this);
 }

@@ -5,13 +5,13 @@
 #ifndef WORKER_H
 #define WORKER_H
 
-#include <QThread>
+#include "treethread.h"
 
 class btCharacter;
 class btNode;
 class btParallelNode;
 
-class Worker : public QThread
+class Worker : public TreeThread
 {
 public:
     Worker(btNode *node, btParallelNode *parent);
@@ -29,7 +29,7 @@ public:
     btNode *node = nullptr;
 
 protected:
-    void run() override;
+    void runTree() override;
 };
 
 #endif

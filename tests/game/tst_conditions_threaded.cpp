@@ -17,6 +17,7 @@
 #include "guard.h"
 #include "nodetestkit.h"
 #include "player.h"
+#include "tsanannotations.h"
 
 namespace {
 
@@ -62,6 +63,10 @@ private slots:
     void goalCellIsCollectedOnce();
     void keepCheckingRunsChildOncePerWake();
     void keepCheckingWithoutChildFails();
+    void watchersNestUnderKeepChecking_data();
+    void watchersNestUnderKeepChecking();
+    void noMoveEventIsLostWhileTheChildRuns();
+    void watcherTestsAtItsLimit();
 
     void isCloseResult_data();
     void isCloseResult();
@@ -275,8 +280,9 @@ void tst_Conditions::keepCheckingRunsChildOncePerWake()
     QVERIFY(run.finish(5000));
     QCOMPARE(run.result(), false);
 
-    // A wake that falls while the child runs is lost, so there may be fewer
-    // checks than events, but never a check without a wake.
+    // Events that fall while the child runs are seen together at the next
+    // wait, so there may be fewer checks than events, but never a check
+    // without one.
     const int runs = scriptedNode::of(child)->runs;
     QVERIFY(runs >= 1);
     QVERIFY(runs <= 10);
@@ -297,6 +303,85 @@ void tst_Conditions::keepCheckingWithoutChildFails()
     QVERIFY(run.finish(5000));
     QCOMPARE(run.result(), false);
     QCOMPARE(lines.lines(), QStringList{"keepChecking without a child: watch the player"});
+    delete figure;
+}
+
+void tst_Conditions::watchersNestUnderKeepChecking_data()
+{
+    // The tree under keepChecking, as node type keys with their depth; the
+    // figure is collided, so each isCollided holds at its next move event.
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QList<int>>("depths");
+    QTest::newRow("isCollided") << QStringList{"isCollided"} << QList<int>{1};
+    QTest::newRow("keepChecking over isCollided")
+        << QStringList{"keepChecking", "isCollided"} << QList<int>{1, 2};
+    QTest::newRow("a parallel node with isCollided beside another watcher")
+        << QStringList{"btParallelNode", "isCollided", "btWonNode"} << QList<int>{1, 2, 2};
+}
+
+void tst_Conditions::watchersNestUnderKeepChecking()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(QList<int>, depths);
+    auto *figure = new Guard(walls, QPoint(1, 1));
+    figure->collided = true;
+    Enemy controller(figure, nullptr);
+    QScopedPointer<btNode> root(makeNode("keepChecking"));
+    QList<btNode *> parents{root.data()};
+    for (int i = 0; i < keys.size(); ++i) {
+        btNode *node = makeNode(keys.at(i));
+        parents.resize(depths.at(i));
+        parents.last()->appendChild(node);
+        parents << node;
+    }
+    ChaseLines lines;
+
+    TreeRun run([&] { return root->runBehavior(&controller); }, [&] { controller.stopThinking(); });
+    QVERIFY(makeMoveEvents(run, figure));
+    QVERIFY(run.result());
+    QVERIFY(lines.count("yes it is") >= 1);
+    delete figure;
+}
+
+void tst_Conditions::noMoveEventIsLostWhileTheChildRuns()
+{
+    // The child's first run makes a move event of its own (the figure's
+    // refused move, in the GUI thread) and fails; the watcher must see that
+    // event and run the child again, which then succeeds.
+    auto *figure = new Guard(walls, QPoint(1, 1));
+    Enemy controller(figure, nullptr);
+    QScopedPointer<btNode> node(makeNode("keepChecking"));
+    btNode *child = makeScriptedNode("check", node.data(), false);
+    scriptedNode *check = scriptedNode::of(child);
+    check->onRun = [figure, check](btCharacter *) {
+        if (check->runs == 1) {
+            // Qt hands the call over out of the thread sanitizer's sight.
+            const TsanQueuedPost posting;
+            QMetaObject::invokeMethod(figure, [figure] { figure->goUp(); }, Qt::BlockingQueuedConnection);
+        }
+        check->result = check->runs > 1;
+    };
+
+    TreeRun run([&] { return node->runBehavior(&controller); }, [&] { controller.stopThinking(); });
+    TreeRun::deliverEvents(100);
+    figure->goUp();
+    QVERIFY(run.finish(5000));
+    QVERIFY(run.result());
+    QCOMPARE(check->runs.load(), 2);
+    delete figure;
+}
+
+void tst_Conditions::watcherTestsAtItsLimit()
+{
+    // No move event comes: at the end of its limit the watcher tests anyway.
+    auto *figure = new Guard(walls, QPoint(1, 1));
+    figure->collided = true;
+    Enemy controller(figure, nullptr);
+    controller.setTimeLimits(30000, 300);
+    QScopedPointer<btNode> node(makeNode("isCollided"));
+    TreeRun run([&] { return node->runBehavior(&controller); }, [&] { controller.stopThinking(); });
+    QVERIFY(run.finish(5000));
+    QVERIFY(run.result());
     delete figure;
 }
 

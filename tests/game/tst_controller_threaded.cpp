@@ -65,7 +65,9 @@ class tst_ControllerThreaded : public QObject
     Q_OBJECT
 private slots:
     void init();
+    void refusedMoveReturnsFalse_data();
     void refusedMoveReturnsFalse();
+    void absoluteMoveGivesUpAtItsLimit();
     void acceptedMoveAnswersAtFirstJunction_data();
     void acceptedMoveAnswersAtFirstJunction();
     void neverWaitsForever_data();
@@ -80,20 +82,64 @@ void tst_ControllerThreaded::init()
     QTest::ignoreMessage(QtDebugMsg, "Could not open behavior tree file");
 }
 
+void tst_ControllerThreaded::refusedMoveReturnsFalse_data()
+{
+    // On a cell walled in on every side, heading up: every move is refused,
+    // and a stop finds the figure standing still. The lines of the tree's
+    // thread and of the figure's, in the order they are written.
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList around = {"finished waiting", "unlocked now"};
+    QTest::newRow("goUp") << "goUp" << QStringList{"enemyUp mr. test", "locking", "action up failed"} + around;
+    QTest::newRow("goDown") << "goDown" << QStringList{"enemyDown mr. test", "action down failed"};
+    QTest::newRow("goLeft") << "goLeft" << QStringList{"enemyLeft mr. test", "locking", "action left failed"} + around;
+    QTest::newRow("goRight") << "goRight"
+                             << QStringList{"enemyRight mr. test", "locking", "action right failed"} + around;
+    QTest::newRow("stopMove") << "stopMove" << QStringList{"stopMove mr. test", "locking"} + around;
+    QTest::newRow("forward") << "forward" << QStringList{"forward mr. test", "about to lock", "action up failed"} + around;
+    QTest::newRow("back") << "back" << QStringList{"about to lock", "action down failed"} + around;
+    QTest::newRow("relativeLeft") << "relativeLeft" << QStringList{"about to lock", "action left failed"};
+    QTest::newRow("relativeRight") << "relativeRight" << QStringList{"action right failed"};
+}
+
 void tst_ControllerThreaded::refusedMoveReturnsFalse()
 {
-    MazeScene maze;
+    QFETCH(QString, action);
+    QFETCH(QStringList, expected);
+    WalledScene maze;
     Guard *figure = maze.addGuard(QPoint(8, 12));
     Enemy controller(figure, nullptr);
     controller.thename = "mr. test";
+    const Action act = actionNamed(action);
     ChaseLines lines;
-    TreeRun run([&] { return controller.goUp(); });
-    QVERIFY(run.finish());
+    TreeRun run([&] { return (controller.*act)(); }, [&] { controller.wakeWaiters(); });
+    QVERIFY(run.finish(5000));
     QVERIFY(!run.result());
     QCOMPARE(figure->square, QPoint(8, 12));
     QVERIFY(standsStill(figure));
-    QCOMPARE(lines.lines(), (QStringList{"enemyUp mr. test", "locking", "action up failed", "finished waiting",
-                                         "unlocked now"}));
+    QCOMPARE(lines.lines(), expected);
+}
+
+void tst_ControllerThreaded::absoluteMoveGivesUpAtItsLimit()
+{
+    // The step takes ten minutes: the accepted move is never answered, and
+    // the action returns the figure's answer to an earlier one.
+    MazeScene maze;
+    Guard *figure = maze.addGuard(QPoint(2, 12));
+    figure->timer->setDuration(600000);
+    figure->returnValue = false;
+    Enemy controller(figure, nullptr);
+    controller.setTimeLimits(300, 30000);
+    TreeRun run([&] { return controller.goRight(); }, [&] { controller.wakeWaiters(); });
+    QTRY_COMPARE_WITH_TIMEOUT(figure->timer->state(), QTimeLine::Running, 5000);
+    QVERIFY(run.finish(5000));
+    QVERIFY(!run.result());
+    QCOMPARE(figure->currentSquare(), QPoint(2, 12));
+    // A relative move has no limit.
+    TreeRun forward([&] { return controller.forward(); }, [&] { controller.wakeWaiters(); });
+    QVERIFY(!forward.finish(1000));
+    controller.wakeWaiters();
+    QVERIFY(forward.finish(5000));
 }
 
 void tst_ControllerThreaded::acceptedMoveAnswersAtFirstJunction_data()
@@ -145,30 +191,36 @@ void tst_ControllerThreaded::neverWaitsForever_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<GameItem::Direction>("heading");
-    QTest::newRow("forward without a heading") << "forward" << GameItem::None;
-    QTest::newRow("back without a heading") << "back" << GameItem::None;
-    QTest::newRow("left without a heading") << "relativeLeft" << GameItem::None;
-    QTest::newRow("right without a heading") << "relativeRight" << GameItem::None;
-    QTest::newRow("stop while standing still") << "stopMove" << GameItem::Up;
+    // Whether a step is running when the request arrives.
+    QTest::addColumn<bool>("stepping");
+    QTest::newRow("forward without a heading") << "forward" << GameItem::None << false;
+    QTest::newRow("back without a heading") << "back" << GameItem::None << false;
+    QTest::newRow("left without a heading") << "relativeLeft" << GameItem::None << false;
+    QTest::newRow("right without a heading") << "relativeRight" << GameItem::None << false;
+    QTest::newRow("stop while standing still") << "stopMove" << GameItem::Up << false;
+    // A new game sets the heading to None while an old step may still run:
+    // that step ends without moving, at no junction.
+    QTest::newRow("stop during a step without a heading") << "stopMove" << GameItem::None << true;
+    QTest::newRow("forward during a step without a heading") << "forward" << GameItem::None << true;
 }
 
 void tst_ControllerThreaded::neverWaitsForever()
 {
     QFETCH(QString, action);
     QFETCH(GameItem::Direction, heading);
+    QFETCH(bool, stepping);
     MazeScene maze;
     Guard *figure = maze.addGuard(QPoint(2, 12));
+    if (stepping)
+        QVERIFY(figure->goRight());
     figure->setDirection(heading);
     Enemy controller(figure, nullptr);
     const Action act = actionNamed(action);
-    TreeRun run([&] { return (controller.*act)(); });
-    const bool returned = run.finish();
-    if (!returned)
-        controller.wakeWaiters();
-    QVERIFY(returned);
+    TreeRun run([&] { return (controller.*act)(); }, [&] { controller.wakeWaiters(); });
+    QVERIFY(run.finish(5000));
     QVERIFY(!run.result());
+    QTRY_VERIFY(standsStill(figure));
     QCOMPARE(figure->square, QPoint(2, 12));
-    QVERIFY(standsStill(figure));
 }
 
 void tst_ControllerThreaded::stopMoveIsAnsweredByTheNextJunction()

@@ -1,13 +1,17 @@
 #include <QtTest>
 #include <QDir>
 #include <QLCDNumber>
+#include <QPointer>
 #include <QPushButton>
 
 #include <fcntl.h>
+#include <atomic>
 #include <mutex>
 #include <unistd.h>
 
 #include "agent.h"
+#include "btfactory.h"
+#include "btnodetype.h"
 #include "enemy.h"
 #include "game.h"
 #include "mainwindow.h"
@@ -117,6 +121,9 @@ QByteArray document(const QString &player, const QString &guard)
     </nodetype>
     <nodetype classname="isCollided" name="collided" category="condition"/>
     <nodetype classname="btParallelNode" name="parallel" category="composite"/>
+    <nodetype classname="keepChecking" name="keep checking" category="condition"/>
+    <nodetype classname="btProbSelectorNode" name="chance" category="composite"/>
+    <nodetype classname="stubbornNode" name="stubborn" category="action"/>
   </nodetypes>
   <behaviortrees>
     <behaviortree uid="10" name="player">%1</behaviortree>
@@ -156,6 +163,16 @@ const QString emptyLoop = R"(<node nodetype="btLoopNode" name="idle"/>)";
 const QString conditionOnce = R"(<node nodetype="isClose" name="look once">
       <property name="distance" value="0"/></node>)";
 
+// The player keeps checking whether it was caught while it wanders: a
+// watcher under keepChecking, beside the moves.
+const QString checkWhileWandering = R"(<node nodetype="btParallelNode" name="check and wander">
+      <decorator nodetype="btLoopNode"/>
+      <node nodetype="keepChecking" name="keep checking"><node nodetype="isCollided"/></node>
+      <node nodetype="btLoopNode" name="wander"><node nodetype="btProbSelectorNode">
+        <node nodetype="relativeForward"/><node nodetype="relativeLeft"/>
+        <node nodetype="relativeRight"/><node nodetype="relativeBack"/></node></node></node>)";
+const QString stubborn = R"(<node nodetype="stubbornNode" name="stubborn"/>)";
+
 const QString logHeader = QStringLiteral(
     ";Board;Killtime;Avg Killtime;Interest;Challenge;Behavior Div;Spatial Div;Max Deviation;Standard Deviation;");
 
@@ -186,6 +203,29 @@ void closeCleanly(MainWindow &window, const GameLines &lines, int treesStarted =
 
 } // namespace
 
+// Ignores the end of the game: keeps its thread until released, then asks
+// its figure for a move and notes the answer. Stands for a node type that
+// does not return within the scene's shutdown limit.
+class stubbornNode : public btNodeType
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE stubbornNode() = default;
+    bool run(btCharacter *self) override
+    {
+        while (!released.load())
+            QThread::msleep(5);
+        const bool moved = static_cast<Enemy *>(self)->goUp();
+        answer.store(moved ? 1 : 0);
+        return false;
+    }
+    static inline std::atomic<bool> released{false};
+    // -1 until the move after the release has returned.
+    static inline std::atomic<int> answer{-1};
+};
+
+Registration<stubbornNode> stubbornNode_registration_(new stubbornNode);
+
 class tst_Faults : public QObject
 {
     Q_OBJECT
@@ -197,6 +237,8 @@ private slots:
     void closeWhileEveryTreeIsBlocked();
     void guardThatNeverMoves_data();
     void guardThatNeverMoves();
+    void keepCheckingOverAWatcherPlaysOn();
+    void runnerLeftRunningKeepsItsFigure();
 };
 
 void tst_Faults::logRowsFailMidRun_data()
@@ -376,6 +418,49 @@ void tst_Faults::guardThatNeverMoves()
     QCOMPARE(guardOf(game)->currentSquare(), guardStart);
     QCOMPARE(lines.count("player caught"), 0);
     closeCleanly(window, lines, 6);
+}
+
+void tst_Faults::keepCheckingOverAWatcherPlaysOn()
+{
+    MazeDirectory directory(document(checkWhileWandering, hunt));
+    GameLines lines(watchedLines + QStringList{"is close enough"});
+    MainWindow window;
+    window.scene()->setShutdownLimit(3000);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Game *game = window.scene();
+
+    // Captures end games and new ones start, again and again.
+    QTRY_VERIFY_WITH_TIMEOUT(game->gameCounter >= 3, 90000);
+    QVERIFY(lines.count("is close enough") >= 1);
+    QVERIFY(lines.count("player caught") >= 1);
+    closeCleanly(window, lines);
+}
+
+void tst_Faults::runnerLeftRunningKeepsItsFigure()
+{
+    MazeDirectory directory(document(shuttle, stubborn));
+    GameLines lines(watchedLines);
+    auto *window = new MainWindow;
+    Game *game = window->scene();
+    game->setShutdownLimit(300);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_COMPARE_WITH_TIMEOUT(lines.exactly("runner"), 2, 30000);
+    const QPointer<Agent> guard = guardOf(game);
+    QVERIFY(guard);
+
+    window->close();
+    QCOMPARE(lines.starting("runner of"),
+             QStringList{"runner of mr. brack 0 did not end within 300 ms; left running"});
+    delete window;
+    // The tree left running may still reach for its figure: it must be there.
+    QVERIFY(guard);
+
+    // Released, its move is answered false at once: nobody plays any more.
+    stubbornNode::released = true;
+    QTRY_COMPARE_WITH_TIMEOUT(stubbornNode::answer.load(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(lines.count("exit enemy"), 2, 10000);
 }
 
 QTEST_MAIN(tst_Faults)

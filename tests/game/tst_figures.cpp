@@ -25,6 +25,20 @@ bool standsStill(GameItem *figure)
     return figure->timer->state() == QTimeLine::NotRunning;
 }
 
+// A guard that can tell whether its square lock is free, without blocking.
+class ProbedGuard : public Guard
+{
+public:
+    using Guard::Guard;
+    bool squareLockIsFree()
+    {
+        if (!squareLock.tryLock())
+            return false;
+        squareLock.unlock();
+        return true;
+    }
+};
+
 } // namespace
 
 class tst_Figures : public QObject
@@ -42,6 +56,7 @@ private slots:
     void relativeMoves_data();
     void relativeMoves();
     void placement();
+    void cellEntryIsReportedOutsideTheLock();
     void answers();
     void seventhGoalWins();
     void captureIsReportedOnce();
@@ -245,6 +260,29 @@ void tst_Figures::placement()
     QVERIFY(!maze.game->board[2][2]->occupant);
     QCOMPARE(figure->currentSquare(), QPoint(4, 5));
     QCOMPARE(figure->pos(), QPointF(90, 110));
+}
+
+void tst_Figures::cellEntryIsReportedOutsideTheLock()
+{
+    // A slot connected directly to enteredNewCell (a heat map, a live view)
+    // may read the square: the lock must be free by then, and the square
+    // already the new one.
+    MazeScene maze;
+    auto *figure = new ProbedGuard(maze.game, QPoint(2, 2));
+    QList<bool> lockFree;
+    QList<QPoint> seen;
+    connect(figure, &Agent::enteredNewCell, this, [&] {
+        lockFree << figure->squareLockIsFree();
+        if (lockFree.last())
+            seen << figure->currentSquare();
+    }, Qt::DirectConnection);
+    figure->setSquare(4, 5);
+    QVERIFY(figure->goDown());
+    QTRY_VERIFY(standsStill(figure));
+    QCOMPARE(lockFree, QList<bool>(lockFree.size(), true));
+    QCOMPARE(seen.first(), QPoint(4, 5));
+    QCOMPARE(seen.last(), figure->currentSquare());
+    QCOMPARE(seen.size(), lockFree.size());
 }
 
 void tst_Figures::answers()

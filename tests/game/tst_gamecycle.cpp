@@ -156,13 +156,12 @@ void tst_GameCycle::twoCapturesAndAReset()
     QCOMPARE(starts.at(1).lcd, 2);
 
     for (const NewGame &start : std::as_const(starts)) {
-        // Put back on its start cell for its runner, then once more. A
-        // player that was stepping when it was put back ends that step from
-        // there, one cell on.
-        QCOMPARE(start.placements.mid(0, 2), (QList<QPoint>{{8, 12}, {8, 12}}));
+        // Put back on its start cell once. A player that was stepping when
+        // it was put back ends that step from there, one cell on.
+        QCOMPARE(start.placements.first(), QPoint(8, 12));
         if (start.player != QPoint(8, 12)) {
             QCOMPARE((start.player - QPoint(8, 12)).manhattanLength(), 1);
-            QCOMPARE(start.placements.size(), 3);
+            QCOMPARE(start.placements.size(), 2);
             QCOMPARE(start.placements.last(), start.player);
         }
         // After a capture the counter stood at 1.

@@ -15,8 +15,8 @@ btGoalNode::btGoalNode()
 
 bool btGoalNode::run(btCharacter *self)
 {
-    auto *controller = static_cast<Enemy *>(self);
-    Agent *figure = controller->target;
+    Enemy *controller = controllerOf(self);
+    Agent *figure = figureOf(self);
     return watchMoveEvents(this, controller, [figure] {
         const QPoint here = figure->currentSquare();
         GameItem *cell = figure->game ? figure->game->board[here.x()][here.y()] : nullptr;

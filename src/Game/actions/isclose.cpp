@@ -19,8 +19,8 @@ isClose::isClose()
 
 bool isClose::run(btCharacter *self)
 {
-    auto *controller = static_cast<Enemy *>(self);
-    Agent *figure = controller->target;
+    Enemy *controller = controllerOf(self);
+    Agent *figure = figureOf(self);
     const int distance = intProperty(this, "distance");
     const QPoint here = figure->currentSquare();
     const QList<Agent *> objectives = figure->getObjectives();

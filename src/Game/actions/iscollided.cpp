@@ -13,7 +13,7 @@ isCollided::isCollided()
 
 bool isCollided::run(btCharacter *self)
 {
-    auto *controller = static_cast<Enemy *>(self);
+    Enemy *controller = controllerOf(self);
     const bool collided = watchMoveEvents(this, controller, [controller] { return controller->collision(); });
     setStopFlag(false);
     return collided;

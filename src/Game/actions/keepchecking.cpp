@@ -21,7 +21,7 @@ bool keepChecking::run(btCharacter *self)
         setStopFlag(false);
         return false;
     }
-    auto *controller = static_cast<Enemy *>(self);
+    Enemy *controller = controllerOf(self);
     const bool holds = watchMoveEvents(this, controller, [node, self] {
         CHASE_DEBUG() << "is close enough";
         btNode *child = node->child(0);

@@ -14,8 +14,8 @@ moveAwayLeftRight::moveAwayLeftRight()
 
 bool moveAwayLeftRight::run(btCharacter *self)
 {
-    auto *controller = static_cast<Enemy *>(self);
-    Agent *figure = controller->target;
+    Enemy *controller = controllerOf(self);
+    Agent *figure = figureOf(self);
     const QPoint here = figure->currentSquare();
     const Nearest nearest = nearestAlong(Axis::Column, here, objectiveSquares(figure));
     markChosenObjective(figure, nearest.index);

@@ -14,8 +14,8 @@ moveAwayUpDown::moveAwayUpDown()
 
 bool moveAwayUpDown::run(btCharacter *self)
 {
-    auto *controller = static_cast<Enemy *>(self);
-    Agent *figure = controller->target;
+    Enemy *controller = controllerOf(self);
+    Agent *figure = figureOf(self);
     const QPoint here = figure->currentSquare();
     const Nearest nearest = nearestAlong(Axis::Row, here, objectiveSquares(figure));
     markChosenObjective(figure, nearest.index);

@@ -14,8 +14,8 @@ moveCloserLeftRight::moveCloserLeftRight()
 
 bool moveCloserLeftRight::run(btCharacter *self)
 {
-    auto *controller = static_cast<Enemy *>(self);
-    Agent *figure = controller->target;
+    Enemy *controller = controllerOf(self);
+    Agent *figure = figureOf(self);
     const QPoint here = figure->currentSquare();
     const Nearest nearest = nearestAlong(Axis::Column, here, objectiveSquares(figure));
     return here.x() > nearest.coordinate ? controller->goLeft() : controller->goRight();

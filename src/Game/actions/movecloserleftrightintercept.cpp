@@ -15,8 +15,8 @@ moveCloserLeftRightIntercept::moveCloserLeftRightIntercept()
 
 bool moveCloserLeftRightIntercept::run(btCharacter *self)
 {
-    auto *controller = static_cast<Enemy *>(self);
-    Agent *figure = controller->target;
+    Enemy *controller = controllerOf(self);
+    Agent *figure = figureOf(self);
     const QPoint from = interceptSquare(figure->currentSquare(), figure->direction());
     const Nearest nearest = nearestAlong(Axis::Column, from, objectiveSquares(figure));
     return from.x() > nearest.coordinate ? controller->goLeft() : controller->goRight();

@@ -14,8 +14,8 @@ moveCloserLeftRightToGoal::moveCloserLeftRightToGoal()
 
 bool moveCloserLeftRightToGoal::run(btCharacter *self)
 {
-    auto *controller = static_cast<Enemy *>(self);
-    Agent *figure = controller->target;
+    Enemy *controller = controllerOf(self);
+    Agent *figure = figureOf(self);
     const QPoint here = figure->currentSquare();
     const Nearest nearest = nearestAlong(Axis::Column, here, uncollectedGoalSquares(figure));
     return here.x() > nearest.coordinate ? controller->goLeft() : controller->goRight();

@@ -14,8 +14,8 @@ moveCloserUpDown::moveCloserUpDown()
 
 bool moveCloserUpDown::run(btCharacter *self)
 {
-    auto *controller = static_cast<Enemy *>(self);
-    Agent *figure = controller->target;
+    Enemy *controller = controllerOf(self);
+    Agent *figure = figureOf(self);
     const QPoint here = figure->currentSquare();
     const Nearest nearest = nearestAlong(Axis::Row, here, objectiveSquares(figure));
     return here.y() < nearest.coordinate ? controller->goDown() : controller->goUp();

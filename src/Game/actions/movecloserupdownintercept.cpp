@@ -15,8 +15,8 @@ moveCloserUpDownIntercept::moveCloserUpDownIntercept()
 
 bool moveCloserUpDownIntercept::run(btCharacter *self)
 {
-    auto *controller = static_cast<Enemy *>(self);
-    Agent *figure = controller->target;
+    Enemy *controller = controllerOf(self);
+    Agent *figure = figureOf(self);
     const QPoint from = interceptSquare(figure->currentSquare(), figure->direction());
     const Nearest nearest = nearestAlong(Axis::Row, from, objectiveSquares(figure));
     return from.y() < nearest.coordinate ? controller->goDown() : controller->goUp();

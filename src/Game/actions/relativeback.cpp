@@ -12,5 +12,5 @@ relativeBack::relativeBack()
 
 bool relativeBack::run(btCharacter *self)
 {
-    return static_cast<Enemy *>(self)->back();
+    return controllerOf(self)->back();
 }

@@ -12,5 +12,5 @@ relativeForward::relativeForward()
 
 bool relativeForward::run(btCharacter *self)
 {
-    return static_cast<Enemy *>(self)->forward();
+    return controllerOf(self)->forward();
 }

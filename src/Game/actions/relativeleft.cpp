@@ -12,5 +12,5 @@ relativeLeft::relativeLeft()
 
 bool relativeLeft::run(btCharacter *self)
 {
-    return static_cast<Enemy *>(self)->relativeLeft();
+    return controllerOf(self)->relativeLeft();
 }

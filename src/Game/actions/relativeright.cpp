@@ -12,5 +12,5 @@ relativeRight::relativeRight()
 
 bool relativeRight::run(btCharacter *self)
 {
-    return static_cast<Enemy *>(self)->relativeRight();
+    return controllerOf(self)->relativeRight();
 }

@@ -12,5 +12,5 @@ stopMove::stopMove()
 
 bool stopMove::run(btCharacter *self)
 {
-    return static_cast<Enemy *>(self)->stopMove();
+    return controllerOf(self)->stopMove();
 }

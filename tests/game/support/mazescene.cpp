@@ -85,9 +85,13 @@ QByteArray mazeDocument(const QMap<int, QString> &trees)
         "  <nodetype classname=\"[selector]\" name=\"selector\" category=\"composite\"/>\n"
         "  <nodetype classname=\"[sequence]\" name=\"sequence\" category=\"composite\"/>\n");
     const QStringList actions = {"goUpNode", "goDownNode", "goLeftNode", "goRightNode", "relativeForward",
-                                 "relativeBack", "relativeLeft", "relativeRight", "stopMove"};
+                                 "relativeBack", "relativeLeft", "relativeRight", "stopMove",
+                                 "moveCloserUpDown", "moveCloserLeftRight"};
     for (const QString &action : actions)
         text += QStringLiteral("  <nodetype classname=\"%1\" name=\"%1\" category=\"action\"/>\n").arg(action);
+    const QStringList others = {"isCollided", "keepChecking", "btParallelNode", "btProbSelectorNode"};
+    for (const QString &other : others)
+        text += QStringLiteral("  <nodetype classname=\"%1\" name=\"%1\" category=\"composite\"/>\n").arg(other);
     text += QStringLiteral(" </nodetypes>\n <behaviortrees>\n");
     for (auto tree = trees.cbegin(); tree != trees.cend(); ++tree) {
         text += QStringLiteral("  <behaviortree uid=\"%1\" name=\"tree %1\">\n").arg(tree.key());

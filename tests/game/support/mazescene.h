@@ -61,6 +61,9 @@ public:
 };
 
 // Tree bodies by uid; each body is the XML of the tree's top-level nodes.
+// The document declares the loop (with "repeat"), the composites, the
+// movement and pursuit actions, isCollided, keepChecking, the parallel node
+// and the probabilistic selector.
 QByteArray mazeDocument(const QMap<int, QString> &trees);
 
 // A tree body that wanders for the whole game, trying the moves in order.

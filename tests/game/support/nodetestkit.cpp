@@ -53,42 +53,46 @@ void ChaseLines::handler(QtMsgType type, const QMessageLogContext &context, cons
 TreeRun::TreeRun(std::function<bool()> body, std::function<void()> stop)
     : m_stop(std::move(stop))
 {
-    m_thread = QThread::create([this, body] {
-        m_result.store(body());
-        m_done.store(true);
+    std::shared_ptr<State> state = m_state;
+    m_thread = QThread::create([state, body] {
+        state->result.store(body());
+        state->done.store(true);
     });
     m_thread->start();
 }
 
 TreeRun::~TreeRun()
 {
-    if (!m_done.load() && m_stop)
+    if (!m_state->done.load() && m_stop)
         m_stop();
-    finish(60000);
+    if (!finish(abandonLimitMs)) {
+        qWarning("a tree run did not end within %d ms of being stopped; left running", abandonLimitMs);
+        return;
+    }
     m_thread->wait();
     delete m_thread;
 }
 
 bool TreeRun::done() const
 {
-    return m_done.load();
+    return m_state->done.load();
 }
 
 bool TreeRun::result() const
 {
-    return m_result.load();
+    return m_state->result.load();
 }
 
 bool TreeRun::finish(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
-    while (!m_done.load() && !deadline.hasExpired()) {
+    while (!m_state->done.load() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }
     // Queued calls the body posted just before it returned.
     QCoreApplication::processEvents();
-    return m_done.load();
+    return m_state->done.load();
 }
 
 void TreeRun::deliverEvents(int ms)

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "btnodetype.h"
@@ -44,7 +45,11 @@ public:
     // stop, when given, is called by the destructor if the body is still
     // running (a test that failed half-way), so that the thread can end.
     explicit TreeRun(std::function<bool()> body, std::function<void()> stop = {});
-    // Waits (delivering events) until the body has returned.
+    // Waits (delivering events) until the body has returned, at most
+    // abandonLimitMs after calling stop. A body that has still not
+    // returned (a thread stuck for good: the regression the test was
+    // written for) is left running with a warning instead of hanging the
+    // test; it can no longer touch this object.
     ~TreeRun();
     TreeRun(const TreeRun &) = delete;
     TreeRun &operator=(const TreeRun &) = delete;
@@ -57,9 +62,15 @@ public:
     // Delivers events for about ms milliseconds.
     static void deliverEvents(int ms);
 
+    static constexpr int abandonLimitMs = 15000;
+
 private:
-    std::atomic<bool> m_done{false};
-    std::atomic<bool> m_result{false};
+    struct State
+    {
+        std::atomic<bool> done{false};
+        std::atomic<bool> result{false};
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
     std::function<void()> m_stop;
     QThread *m_thread = nullptr;
 };

@@ -1,0 +1,43 @@
+// Reads the rows of a game log ("log.txt", written by GameLog) back, so that
+// its records can be scored again. Header lines (those that start with
+// ";Board;") and blank lines are skipped; every other line must be a row as
+// the game writes it: nine ";"-separated fields, the first 225 visit counts
+// joined by ":", the second the kill time, the other seven numbers. Every
+// row is a capture. A file holding several runs yields the rows of all of
+// them, in file order.
+//
+// A line that is not such a row is not returned; instead it is named in
+// the problems as "FILE:LINE: reason" (FILE as given, LINE counted from 1),
+// and reading goes on with the next line.
+#ifndef GAMELOGREADER_H
+#define GAMELOGREADER_H
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QObject;
+class Scenario;
+
+namespace GameLogReader {
+
+struct Row
+{
+    int line = 0;
+    // The visit counts column by column (x outer, y inner), as in the log.
+    QList<int> counts;
+    // Equal to the sum of the counts: a row where they differ is a problem.
+    int killTime = 0;
+};
+
+// False, with the reason in *error, when the file cannot be opened or read
+// to its end; rows and problems then hold what was read before.
+bool read(const QString &fileName, QList<Row> *rows, QStringList *problems, QString *error);
+
+// The record the game held when it wrote the row: the same board and kill
+// time. It belongs to parent.
+Scenario *recordOf(const Row &row, QObject *parent);
+
+} // namespace GameLogReader
+
+#endif

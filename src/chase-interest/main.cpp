@@ -1,0 +1,67 @@
+// chase-interest: scores the captures in chase's game logs for interest,
+// the game's own way and in the published form, and prints one JSON object.
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <cstdio>
+
+#include "gamelogreader.h"
+#include "interestoptions.h"
+#include "interestreport.h"
+
+namespace {
+
+void print(FILE *stream, const QString &text)
+{
+    std::fputs(qUtf8Printable(text), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("chase-interest"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CHASE_VERSION));
+    // The game's measures write their debug lines; stderr is for the bad
+    // rows here. QT_LOGGING_RULES still turns them back on.
+    QLoggingCategory::setFilterRules(QStringLiteral("chase.debug=false"));
+
+    InterestOptions options;
+    switch (options.parse(QCoreApplication::arguments())) {
+    case InterestOptions::ShowHelp:
+        print(stdout, options.helpText());
+        return 0;
+    case InterestOptions::ShowVersion:
+        print(stdout, QStringLiteral("chase-interest %1\n").arg(QCoreApplication::applicationVersion()));
+        return 0;
+    case InterestOptions::Invalid:
+        print(stderr, QStringLiteral("chase-interest: %1\nTry 'chase-interest --help'.\n").arg(options.error()));
+        return 2;
+    case InterestOptions::Run:
+        break;
+    }
+
+    QList<GameLogReader::Row> rows;
+    QStringList problems;
+    bool unreadable = false;
+    for (const QString &log : options.logs()) {
+        QString error;
+        const qsizetype known = problems.size();
+        const bool read = GameLogReader::read(log, &rows, &problems, &error);
+        for (qsizetype i = known; i < problems.size(); ++i)
+            print(stderr, problems.at(i) + QLatin1Char('\n'));
+        if (!read) {
+            print(stderr, error + QLatin1Char('\n'));
+            unreadable = true;
+        }
+    }
+    // Figures over part of what was asked for would pass for the whole.
+    if (unreadable)
+        return 2;
+
+    const QJsonObject report = InterestReport::build(rows, options.parameters());
+    print(stdout, QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Indented)));
+    return problems.isEmpty() ? 0 : 1;
+}

@@ -1,0 +1,371 @@
+#include <QtTest>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cmath>
+
+// chase-interest, run as the user runs it: a process with arguments, its
+// stdout, stderr and exit code.
+class tst_ChaseInterest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void realLogMatchesItsLastRow();
+    void optionsReachTheFigures();
+    void aLogWithoutRowsScoresZero();
+    void badRowsAreNamedAndSkipped_data();
+    void badRowsAreNamedAndSkipped();
+    void badRowsAcrossLogsInOrder();
+    void unreadableLog_data();
+    void unreadableLog();
+    void badOptions_data();
+    void badOptions();
+    void helpAndVersion();
+
+private:
+    struct Result
+    {
+        int exitCode = -1;
+        QByteArray out;
+        QByteArray err;
+        QJsonObject json;
+    };
+    // False, with the reason logged, when the program did not end within
+    // its bound or crashed.
+    bool run(const QStringList &arguments, Result *result);
+    QString writeLog(const QString &name, const QStringList &lines);
+    static QString row(const QList<int> &counts, const QString &killTime = QString());
+
+    QTemporaryDir dir;
+    QString realLog;
+};
+
+namespace {
+
+// The game log's notation for a float: QTextStream's default.
+QString streamText(float value)
+{
+    QString text;
+    QTextStream(&text) << value;
+    return text;
+}
+
+const QString header = QStringLiteral(
+    ";Board;Killtime;Avg Killtime;Interest;Challenge;Behavior Div;Spatial Div;Max Deviation;Standard Deviation;");
+
+} // namespace
+
+void tst_ChaseInterest::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    QVERIFY(QFileInfo(QStringLiteral(CHASE_INTEREST_BIN)).isExecutable());
+    realLog = QFINDTESTDATA("data/capture-log.txt");
+    QVERIFY(!realLog.isEmpty());
+}
+
+bool tst_ChaseInterest::run(const QStringList &arguments, Result *result)
+{
+    QProcess process;
+    process.start(QStringLiteral(CHASE_INTEREST_BIN), arguments);
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        qWarning("chase-interest did not end within 30 s");
+        return false;
+    }
+    if (process.exitStatus() != QProcess::NormalExit) {
+        qWarning("chase-interest crashed: %s", process.readAllStandardError().constData());
+        return false;
+    }
+    result->exitCode = process.exitCode();
+    result->out = process.readAllStandardOutput();
+    result->err = process.readAllStandardError();
+    result->json = QJsonDocument::fromJson(result->out).object();
+    return true;
+}
+
+QString tst_ChaseInterest::writeLog(const QString &name, const QStringList &lines)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    file.write((lines.join('\n') + '\n').toUtf8());
+    return path;
+}
+
+// A row with these counts in the first cells, the rest 0; its kill time is
+// their sum unless given. The figures after it are the game's business;
+// any numbers do.
+QString tst_ChaseInterest::row(const QList<int> &counts, const QString &killTime)
+{
+    QStringList texts(225, QStringLiteral("0"));
+    int sum = 0;
+    for (int i = 0; i < counts.size(); ++i) {
+        texts[i] = QString::number(counts.at(i));
+        sum += counts.at(i);
+    }
+    return texts.join(':') + ';' + (killTime.isNull() ? QString::number(sum) : killTime)
+        + QStringLiteral(";1;0.5;0.25;0;1e-05;2;3");
+}
+
+void tst_ChaseInterest::realLogMatchesItsLastRow()
+{
+    Result result;
+    QVERIFY(run({realLog}, &result));
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QByteArray());
+
+    QFile file(realLog);
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList rows = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    rows.removeAll(header);
+    QVERIFY(rows.size() >= 3);
+    QCOMPARE(result.json.value("records").toInt(), rows.size());
+
+    // The game wrote the last row over every record of its run.
+    const QStringList last = rows.last().split(';');
+    const QJsonObject seed = result.json.value("seed").toObject();
+    const char *columns[] = {"average_kill_time", "interest", "challenge", "behavioral",
+                             "spatial", "max_deviation", "standard_deviation"};
+    for (int i = 0; i < 7; ++i) {
+        QVERIFY2(seed.value(columns[i]).isDouble(), columns[i]);
+        QCOMPARE(streamText(float(seed.value(columns[i]).toDouble())), last.at(i + 2));
+    }
+
+    // The published form over the same kill times, with every default.
+    QList<int> killTimes;
+    for (const QString &line : std::as_const(rows))
+        killTimes << line.split(';').at(1).toInt();
+    const int longest = *std::max_element(killTimes.cbegin(), killTimes.cend());
+    const double mean = std::accumulate(killTimes.cbegin(), killTimes.cend(), 0.0) / killTimes.size();
+    const QJsonObject published = result.json.value("published").toObject();
+    QCOMPARE(published.value("t_max").toObject(), (QJsonObject{{"steps", longest}, {"observed", true}}));
+    QCOMPARE(published.value("t_min").toInt(), 12);
+    QCOMPARE(published.value("mean_t").toDouble(), mean);
+    QCOMPARE(published.value("T").toDouble(), std::sqrt(1.0 - mean / longest));
+    QCOMPARE(published.value("p1").toDouble(), 0.5);
+    QCOMPARE(published.value("p2").toDouble(), 1.0);
+    QCOMPARE(published.value("p3").toDouble(), 4.0);
+    QCOMPARE(published.value("weights").toArray(), (QJsonArray{1, 2, 1}));
+    QCOMPARE(published.value("sd").toString(), QStringLiteral("sample"));
+    const double I = published.value("I").toDouble();
+    QCOMPARE(I, (published.value("T").toDouble() + 2 * published.value("S").toDouble()
+                 + published.value("H").toDouble()) / 4);
+    QVERIFY(I > 0.0 && I < 1.0);
+}
+
+void tst_ChaseInterest::optionsReachTheFigures()
+{
+    // Kill times 10, 20, 30: ten cells once each (H_k = 1), one cell 20
+    // times (0), two cells 15 times each (ln 2 / ln 30).
+    const QString log = writeLog("options.txt", {header, row(QList<int>(10, 1)), row({20}), row({15, 15})});
+    Result result;
+    QVERIFY(run({"--p1", "1", "--p2", "2", "--p3", "1", "--weights", "3,0,1", "--tmax", "300", "--tmin", "5",
+                 "--sd", "population", log},
+                &result));
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QByteArray());
+
+    const QJsonObject published = result.json.value("published").toObject();
+    const double T = 1.0 / 3;
+    const double S = std::pow(std::sqrt(200.0 / 3) / (0.5 * std::sqrt(1.5) * 295), 2);
+    const double H = (1.0 + std::log(2.0) / std::log(30.0)) / 3;
+    QCOMPARE(published.value("T").toDouble(), T);
+    QCOMPARE(published.value("S").toDouble(), S);
+    QCOMPARE(published.value("H").toDouble(), H);
+    QCOMPARE(published.value("I").toDouble(), (3 * T + H) / 4);
+    QCOMPARE(published.value("t_max").toObject(), (QJsonObject{{"steps", 300}, {"observed", false}}));
+    QCOMPARE(published.value("t_min").toInt(), 5);
+    QCOMPARE(published.value("sd").toString(), QStringLiteral("population"));
+    QCOMPARE(published.value("weights").toArray(), (QJsonArray{3, 0, 1}));
+    QCOMPARE(published.value("p1").toDouble(), 1.0);
+    QCOMPARE(published.value("p2").toDouble(), 2.0);
+    QCOMPARE(published.value("p3").toDouble(), 1.0);
+
+    // The game's own figures ignore the published options: its population
+    // deviation and default weights over the same records.
+    const QJsonObject seed = result.json.value("seed").toObject();
+    QCOMPARE(seed.value("average_kill_time").toDouble(), 20.0);
+    QCOMPARE(float(seed.value("challenge").toDouble()), float(1.0 - 20.0 / 30));
+    QCOMPARE(float(seed.value("standard_deviation").toDouble()), float(std::sqrt(200.0 / 3)));
+    QCOMPARE(float(seed.value("max_deviation").toDouble()), float(10 * std::sqrt(1.5)));
+    // A float prints with the fewest digits that read back as it.
+    QVERIFY2(result.out.contains("\"challenge\": 0.33333334,\n"), result.out.constData());
+}
+
+void tst_ChaseInterest::aLogWithoutRowsScoresZero()
+{
+    const QString log = writeLog("empty.txt", {header, QString(), header});
+    Result result;
+    QVERIFY(run({log}, &result));
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.json.value("records").toInt(), 0);
+    const QJsonObject seed = result.json.value("seed").toObject();
+    const QJsonObject published = result.json.value("published").toObject();
+    for (const char *name : {"interest", "challenge", "behavioral", "spatial"})
+        QCOMPARE(seed.value(name).toDouble(-1), 0.0);
+    for (const char *name : {"I", "T", "S", "H"})
+        QCOMPARE(published.value(name).toDouble(-1), 0.0);
+    QCOMPARE(published.value("t_max").toObject(), (QJsonObject{{"steps", 0}, {"observed", true}}));
+}
+
+void tst_ChaseInterest::badRowsAreNamedAndSkipped_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("reason");
+
+    QStringList counts(225, "1");
+    const QString tail = ";225;1;0.5;0.25;0;1e-05;2;3";
+    auto with = [&](int index, const QString &text) {
+        QStringList changed = counts;
+        changed[index] = text;
+        return changed.join(':');
+    };
+
+    QTest::newRow("too few fields") << "1:2;3" << "expected 9 fields, found 2";
+    QTest::newRow("too many fields") << counts.join(':') + tail + ";" << "expected 9 fields, found 10";
+    QTest::newRow("a count short") << counts.mid(1).join(':') + ";224;1;0.5;0.25;0;1e-05;2;3"
+                                   << "expected 225 visit counts, found 224";
+    QTest::newRow("a count not a number") << with(4, "x") + tail << "visit count 5 is not a number: \"x\"";
+    QTest::newRow("an empty count") << with(224, "") + tail << "visit count 225 is not a number: \"\"";
+    QTest::newRow("a count with a space") << with(0, " 1") + tail << "visit count 1 is not a number: \" 1\"";
+    QTest::newRow("a negative count") << with(9, "-3") + tail << "visit count 10 is negative: -3";
+    QTest::newRow("a count that does not fit") << with(0, "2147483648") + tail
+                                               << "visit count 1 does not fit: 2147483648";
+    QStringList huge = counts;
+    huge[0] = huge[1] = "2147483647";
+    QTest::newRow("counts whose sum does not fit") << huge.join(':') + tail
+                                                   << "the visit counts add up to 4294967517, which does not fit";
+    QTest::newRow("kill time not a number") << counts.join(':') + ";22x5;1;0.5;0.25;0;1e-05;2;3"
+                                            << "kill time is not a number: \"22x5\"";
+    QTest::newRow("kill time not the sum") << counts.join(':') + ";224;1;0.5;0.25;0;1e-05;2;3"
+                                           << "kill time 224 is not the sum of the visit counts, 225";
+    QTest::newRow("a figure not a number") << counts.join(':') + ";225;1;high;0.25;0;1e-05;2;3"
+                                           << "interest is not a number: \"high\"";
+    QTest::newRow("the last figure empty") << counts.join(':') + ";225;1;0.5;0.25;0;1e-05;2;"
+                                           << "standard deviation is not a number: \"\"";
+}
+
+void tst_ChaseInterest::badRowsAreNamedAndSkipped()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, reason);
+
+    const QStringList good{row({3, 1}), row({2, 2, 2})};
+    const QString bad = writeLog("bad.txt", {header, good.at(0), line, QString(), good.at(1)});
+    const QString clean = writeLog("clean.txt", {header, good.at(0), good.at(1)});
+
+    Result badResult;
+    QVERIFY(run({bad}, &badResult));
+    QCOMPARE(badResult.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(badResult.err), bad + ":3: " + reason + '\n');
+
+    // The other rows are scored as if the bad one were not there.
+    Result cleanResult;
+    QVERIFY(run({clean}, &cleanResult));
+    QCOMPARE(cleanResult.exitCode, 0);
+    QCOMPARE(badResult.json.value("records").toInt(), 2);
+    QCOMPARE(badResult.json, cleanResult.json);
+}
+
+void tst_ChaseInterest::badRowsAcrossLogsInOrder()
+{
+    const QString first = writeLog("first.txt", {header, "junk", row({4}), row({1, 1}, "3")});
+    const QString second = writeLog("second.txt", {header, row({5, 5}), header, "", "1;2;3;4;5;6;7;8;9"});
+    Result result;
+    QVERIFY(run({first, second}, &result));
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(result.err),
+             first + ":2: expected 9 fields, found 1\n" + first
+                 + ":4: kill time 3 is not the sum of the visit counts, 2\n" + second
+                 + ":5: expected 225 visit counts, found 1\n");
+    QCOMPARE(result.json.value("records").toInt(), 2);
+    QCOMPARE(result.json.value("seed").toObject().value("average_kill_time").toDouble(), 7.0);
+}
+
+void tst_ChaseInterest::unreadableLog_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing") << "missing.txt";
+    QTest::newRow("a directory") << ".";
+}
+
+void tst_ChaseInterest::unreadableLog()
+{
+    QFETCH(QString, name);
+    const QString good = writeLog("good.txt", {header, row({1, 1})});
+    const QString path = dir.filePath(name);
+    Result result;
+    QVERIFY(run({good, path}, &result));
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.out, QByteArray());
+    QVERIFY2(result.err.startsWith((path + ": cannot be opened: ").toUtf8()), result.err.constData());
+    QCOMPARE(result.err.count('\n'), 1);
+}
+
+void tst_ChaseInterest::badOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no log") << QStringList{"--p1", "1"} << "no log given";
+    QTest::newRow("unknown option") << QStringList{"--p4", "1", "log.txt"} << "Unknown option 'p4'.";
+    QTest::newRow("missing value") << QStringList{"log.txt", "--p1"} << "Missing value after '--p1'.";
+    QTest::newRow("p1 = 0") << QStringList{"--p1", "0", "log.txt"} << "--p1 takes a positive number, not \"0\"";
+    QTest::newRow("negative p2") << QStringList{"--p2", "-1", "log.txt"}
+                                 << "--p2 takes a positive number, not \"-1\"";
+    QTest::newRow("p3 not a number") << QStringList{"--p3", "four", "log.txt"}
+                                     << "--p3 takes a positive number, not \"four\"";
+    QTest::newRow("p1 nan") << QStringList{"--p1", "nan", "log.txt"} << "--p1 takes a positive number, not \"nan\"";
+    QTest::newRow("p1 inf") << QStringList{"--p1", "inf", "log.txt"} << "--p1 takes a positive number, not \"inf\"";
+    const QString weights = "--weights takes three numbers G,D,E, none negative and not all 0, not \"%1\"";
+    QTest::newRow("two weights") << QStringList{"--weights", "1,2", "log.txt"} << weights.arg("1,2");
+    QTest::newRow("weights all 0") << QStringList{"--weights", "0,0,0", "log.txt"} << weights.arg("0,0,0");
+    QTest::newRow("a negative weight") << QStringList{"--weights", "1,-1,1", "log.txt"} << weights.arg("1,-1,1");
+    QTest::newRow("a weight not a number") << QStringList{"--weights", "1,x,1", "log.txt"} << weights.arg("1,x,1");
+    const QString steps = "--%1 takes a whole number of steps, 0 or more, not \"%2\"";
+    QTest::newRow("negative tmax") << QStringList{"--tmax", "-3", "log.txt"} << steps.arg("tmax", "-3");
+    QTest::newRow("fractional tmax") << QStringList{"--tmax", "1.5", "log.txt"} << steps.arg("tmax", "1.5");
+    QTest::newRow("tmin not a number") << QStringList{"--tmin", "x", "log.txt"} << steps.arg("tmin", "x");
+    QTest::newRow("unknown deviation") << QStringList{"--sd", "median", "log.txt"}
+                                       << "--sd takes sample or population, not \"median\"";
+}
+
+void tst_ChaseInterest::badOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    // The log would be read if the options were accepted; it is not.
+    QVERIFY(QDir::setCurrent(dir.path()));
+    writeLog("log.txt", {header, row({1, 1})});
+    Result result;
+    QVERIFY(run(arguments, &result));
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(QString::fromUtf8(result.err),
+             "chase-interest: " + message + "\nTry 'chase-interest --help'.\n");
+}
+
+void tst_ChaseInterest::helpAndVersion()
+{
+    Result help;
+    QVERIFY(run({"--help"}, &help));
+    QCOMPARE(help.exitCode, 0);
+    QCOMPARE(help.err, QByteArray());
+    for (const char *option : {"--p1 <X>", "--p2 <X>", "--p3 <X>", "--weights <G,D,E>", "--tmax <T>",
+                               "--tmin <T>", "--sd <sample|population>", "LOG..."})
+        QVERIFY2(help.out.contains(option), option);
+
+    Result version;
+    QVERIFY(run({"--version"}, &version));
+    QCOMPARE(version.exitCode, 0);
+    QVERIFY2(QRegularExpression("^chase-interest \\d+\\.\\d+\\.\\d+\n$").match(version.out).hasMatch(),
+             version.out.constData());
+}
+
+QTEST_GUILESS_MAIN(tst_ChaseInterest)
+#include "tst_chaseinterest.moc"
