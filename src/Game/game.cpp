@@ -123,6 +123,7 @@ Enemy *Game::drive(Agent *figure, int uid, const QString &name)
     auto *controller = new Enemy(figure, tree);
     controller->thename = name;
     controllers.append(controller);
+    driven.append({name, tree});
     runners->add(controller);
     return controller;
 }
@@ -217,6 +218,11 @@ void Game::resetAfterLost()
         connect(guard, &Agent::enteredNewCell, next, &Scenario::visit);
     }
     currentRecord = next;
+}
+
+QList<Game::DrivenFigure> Game::drivenFigures() const
+{
+    return driven;
 }
 
 void Game::resetGame()

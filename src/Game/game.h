@@ -6,6 +6,7 @@
 
 #include <QGraphicsScene>
 #include <QList>
+#include <QString>
 
 class Agent;
 class Enemy;
@@ -19,6 +20,7 @@ class MainWindow;
 class QFile;
 class QKeyEvent;
 class btBrain;
+class btNode;
 
 class Game : public QGraphicsScene
 {
@@ -43,6 +45,16 @@ public:
 
     // The runner threads of the game in progress, the player's first.
     QList<Runner *> currentRunners() const;
+
+    // A figure that a tree drives: the controller's name and the tree.
+    struct DrivenFigure
+    {
+        QString name;
+        btNode *tree = nullptr;
+    };
+    // Every figure driven by a tree, the player's first; the trees live as
+    // long as the scene.
+    QList<DrivenFigure> drivenFigures() const;
 
     Player *marker = nullptr;
     ScenarioSet *ss = nullptr;
@@ -81,6 +93,7 @@ private:
     Scenario *currentRecord = nullptr;
     // The controllers made; a figure whose tree is missing has none.
     QList<Enemy *> controllers;
+    QList<DrivenFigure> driven;
     // The guard figures, in creation order (a guard keeps its place here
     // even when its tree is missing and it has no runner).
     QList<Agent *> guards;

@@ -1,11 +1,16 @@
 #include "mainwindow.h"
 
 #include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QLayout>
 
 #include "game.h"
 #include "player.h"
 #include "scenarioset.h"
 #include "screenshot.h"
+#include "treesdock.h"
 #include "ui_mainwindow.h"
 
 MainWindow::MainWindow(QWidget *parent)
@@ -14,6 +19,39 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupUi(this);
     game = new Game(this);
     ui->graphicsView->setScene(game);
+
+    trees = new TreesDock(game->drivenFigures(), this);
+    addDockWidget(Qt::RightDockWidgetArea, trees);
+    trees->hide();
+    // The central widget's layout is fixed: the window grows by the docked
+    // dock's width, and goes back to its size when the dock closes. The
+    // size is taken before the dock shows, which already widens the window
+    // to the dock's minimum.
+    connect(trees->toggleViewAction(), &QAction::toggled, this, [this](bool on) {
+        if (on && !sizeWithoutDock.isValid() && !trees->isFloating()) {
+            sizeWithoutDock = size();
+        } else if (!on && sizeWithoutDock.isValid()) {
+            // Out of the layout first, so that it lets go of the dock's
+            // minimum width.
+            trees->hide();
+            layout()->activate();
+            resize(sizeWithoutDock);
+            sizeWithoutDock = QSize();
+        }
+    });
+    connect(trees, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible && sizeWithoutDock.isValid()) {
+            const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+            resize(sizeWithoutDock.width() + separator + trees->sizeHint().width(),
+                   qMax(sizeWithoutDock.height(), trees->sizeHint().height()));
+        }
+    });
+    QMenu *view = ui->menuBar->addMenu(tr("View"));
+    view->setObjectName(QStringLiteral("menuView"));
+    QAction *showTrees = trees->toggleViewAction();
+    showTrees->setText(tr("Trees"));
+    showTrees->setObjectName(QStringLiteral("actionTrees"));
+    view->addAction(showTrees);
 }
 
 MainWindow::~MainWindow()
@@ -43,6 +81,11 @@ Game *MainWindow::scene() const
     return game;
 }
 
+TreesDock *MainWindow::treesDock() const
+{
+    return trees;
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     game->shutdown();
@@ -59,6 +102,8 @@ void MainWindow::updateInterest(int games)
 {
     on_pushButton_7_clicked();
     ui->lcdNumber->display(games);
+    // Called as a new game begins, before its trees run.
+    trees->markNewGame();
 }
 
 void MainWindow::on_pushButton_7_clicked()

@@ -69,6 +69,7 @@ void btLearningNode::calculateProbability()
     if (combined_p > 0) {
         for (StatNode *record : selector->probStats)
             record->wp = float(double(record->p) / double(combined_p));
+        selector->publishWeights();
     }
     for (int k = 0; k < selector->probStats.count(); ++k)
         CHASE_DEBUG() << "wp " << k << ": " << selector->probStats.at(k)->wp;
