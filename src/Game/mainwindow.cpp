@@ -23,6 +23,8 @@ MainWindow::MainWindow(QWidget *parent)
     trees = new TreesDock(game->drivenFigures(), this);
     addDockWidget(Qt::RightDockWidgetArea, trees);
     trees->hide();
+    // Tall enough for a whole tree of the shipped document.
+    const int dockHeight = 640;
     // The central widget's layout is fixed: the window grows by the docked
     // dock's width, and goes back to its size when the dock closes. The
     // size is taken before the dock shows, which already widens the window
@@ -39,11 +41,11 @@ MainWindow::MainWindow(QWidget *parent)
             sizeWithoutDock = QSize();
         }
     });
-    connect(trees, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+    connect(trees, &QDockWidget::visibilityChanged, this, [this, dockHeight](bool visible) {
         if (visible && sizeWithoutDock.isValid()) {
             const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
             resize(sizeWithoutDock.width() + separator + trees->sizeHint().width(),
-                   qMax(sizeWithoutDock.height(), trees->sizeHint().height()));
+                   qMax(sizeWithoutDock.height(), dockHeight));
         }
     });
     QMenu *view = ui->menuBar->addMenu(tr("View"));

@@ -35,7 +35,7 @@ TreesDock::TreesDock(const QList<Game::DrivenFigure> &figures, QWidget *parent)
         models.append(model);
     }
     setWidget(content);
-    content->setMinimumWidth(560);
+    content->setMinimumWidth(780);
     connect(sinceStart, &QCheckBox::toggled, this, [this](bool checked) {
         for (TreeStatisticsModel *model : std::as_const(models))
             model->setCounts(checked ? TreeStatisticsModel::SinceStart : TreeStatisticsModel::ThisGame);
