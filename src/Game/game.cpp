@@ -220,6 +220,14 @@ void Game::resetAfterLost()
     currentRecord = next;
 }
 
+QList<int> Game::figureTreeUids()
+{
+    QList<int> uids{playerTree};
+    for (const int uid : guardTrees)
+        uids.append(uid);
+    return uids;
+}
+
 QList<Game::DrivenFigure> Game::drivenFigures() const
 {
     return driven;

@@ -32,6 +32,9 @@ public:
     ~Game() override;
 
     int numberOfEnemies();
+    // The uids of the trees a figure can be driven by: the player's, then
+    // each guard's, as many as there can be guards.
+    static QList<int> figureTreeUids();
 
     // Stops the game for good: every controller stops thinking, every
     // blocked action and watcher is woken, and every runner thread is
