@@ -11,10 +11,18 @@ TreeStatisticsModel::TreeStatisticsModel(btNode *tree, QObject *parent)
     const QList<btShapeEntry> shape = btTreeShape(tree);
     rows.reserve(shape.size());
     for (const btShapeEntry &entry : shape)
-        rows.append({entry, 0, {}, {}, -1});
+        rows.append({entry, 0, nullptr, -1, {}, {}, -1});
     for (Row &each : rows) {
         for (qsizetype i = 0; i < each.entry.children.size(); ++i)
             rows[each.entry.children.at(i)].row = int(i);
+        if (each.entry.parent < 0)
+            continue;
+        btNode *parentNode = rows.at(each.entry.parent).entry.node;
+        each.selector = qobject_cast<btProbSelectorNode *>(parentNode->type());
+        // The child's place in its parent, not in the model: the same where
+        // a shared tree is met again.
+        if (each.selector)
+            each.place = int(parentNode->children().indexOf(each.entry.node));
     }
     refresh();
 }
@@ -164,15 +172,9 @@ void TreeStatisticsModel::refresh()
         const btNodeStatistics before = row.read;
         const float weightBefore = row.weight;
         row.read = row.entry.node->statistics();
-        if (row.entry.parent >= 0) {
-            btNode *parentNode = rows.at(row.entry.parent).entry.node;
-            if (auto *selector = qobject_cast<btProbSelectorNode *>(parentNode->type())) {
-                const QList<float> weights = selector->publishedWeights();
-                // The child's place in its parent, not in the model: the
-                // same where a shared tree is met again.
-                const int place = int(parentNode->children().indexOf(row.entry.node));
-                row.weight = place >= 0 && place < weights.size() ? weights.at(place) : -1;
-            }
+        if (row.selector) {
+            const QList<float> weights = row.selector->publishedWeights();
+            row.weight = row.place >= 0 && row.place < weights.size() ? weights.at(row.place) : -1;
         }
         if (before.runs != row.read.runs || before.successes != row.read.successes
             || before.failures != row.read.failures || before.lastResult != row.read.lastResult

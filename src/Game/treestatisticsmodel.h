@@ -15,6 +15,7 @@
 #include "bttreeshape.h"
 
 class btNode;
+class btProbSelectorNode;
 
 class TreeStatisticsModel : public QAbstractItemModel
 {
@@ -49,8 +50,12 @@ private:
     struct Row
     {
         btShapeEntry entry;
-        // Position among the parent's children.
+        // Position among the parent's children in the model.
         int row = 0;
+        // The probabilistic selector the node is a child of, if it is one,
+        // and the child's index there.
+        btProbSelectorNode *selector = nullptr;
+        int place = -1;
         btNodeStatistics read;
         btNodeStatistics atGameStart;
         // The weight the parent selector gives this child; negative when
