@@ -123,6 +123,8 @@ void Agent::takeRequest()
 void Agent::moveAccepted()
 {
     awaitingAnswer = true;
+    if (controller)
+        controller->moveTakenUp();
 }
 
 void Agent::answer(bool value)
@@ -216,7 +218,7 @@ bool Agent::stopMove()
         // The step still ends and the figure goes on; only its drawing stops.
         // The next cell where it could turn, or its coming to rest, answers.
         animation->clear();
-        awaitingAnswer = true;
+        moveAccepted();
         return true;
     }
     // A figure standing still reaches no junction that could answer.

@@ -1,7 +1,5 @@
 #include "btloopnode.h"
 
-#include <QThread>
-
 #include "btfactory.h"
 #include "btnode.h"
 #include "chaselog.h"
@@ -24,16 +22,15 @@ bool btLoopNode::run(btCharacter *self)
     int repeat = repeatProperty.isValid() ? repeatProperty.toInt() : -1;
     CHASE_DEBUG() << "repeat: " << repeat;
     while (!stopFlag() && self->continueThinking() && repeat != 0) {
-        bool ranAChild = false;
+        const quint64 activityBefore = controller->activitySoFar();
         for (int i = 0; i < node->childCount(); ++i) {
             CHASE_DEBUG() << "loop: " << controller->name();
             node->child(i)->runBehavior(self);
-            ranAChild = true;
         }
         if (repeat > 0)
             --repeat;
-        else if (!ranAChild)
-            QThread::msleep(1);
+        else if (controller->activitySoFar() == activityBefore)
+            controller->idlePause();
     }
     setStopFlag(false);
     return false;

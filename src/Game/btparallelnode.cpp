@@ -53,6 +53,15 @@ bool btParallelNode::run(btCharacter *self)
             type->setStopFlag(false);
     }
 
+    const int threads = workers.size();
+    if (!Enemy::reserveTreeThreads(enemy, threads)) {
+        CHASE_DEBUG() << "parallel node " << parentNode()->name() << " of " << name
+                      << " fails: its " << threads << " threads would pass the bound of "
+                      << Enemy::maxTreeThreadsPerFigure << " tree threads per figure or "
+                      << Enemy::maxTreeThreads << " in all";
+        return false;
+    }
+
     QList<Worker *> copies;
     for (Worker *prototype : workers) {
         Worker *worker = prototype->copy();
@@ -74,6 +83,7 @@ bool btParallelNode::run(btCharacter *self)
         waitUntilEnded(worker, enemy);
     const bool result = decide(copies);
     qDeleteAll(copies);
+    Enemy::releaseTreeThreads(enemy, threads);
     return result;
 }
 

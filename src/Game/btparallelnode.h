@@ -7,6 +7,10 @@
 // hooks; every run starts fresh copies of them. A copy is destroyed only once
 // its thread has ended: a child still running after its wait is asked to
 // stop again, and the controller woken, until it ends.
+//
+// A run whose threads would pass the controller's bounds on tree threads
+// (Enemy::maxTreeThreadsPerFigure, Enemy::maxTreeThreads) starts none and
+// fails at once, with a debug line naming the node.
 #ifndef BTPARALLELNODE_H
 #define BTPARALLELNODE_H
 

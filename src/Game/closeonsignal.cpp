@@ -70,6 +70,11 @@ bool CloseOnSignal::isInstalled() const
     return notifier != nullptr;
 }
 
+void CloseOnSignal::setWindow(QWidget *closed)
+{
+    window = closed;
+}
+
 void CloseOnSignal::readSignal()
 {
     unsigned char byte = 0;

@@ -18,12 +18,15 @@ class CloseOnSignal : public QObject
 {
     Q_OBJECT
 public:
-    // One per process; window is not owned.
-    explicit CloseOnSignal(QWidget *window);
+    // One per process; window is not owned. Made before anything is read,
+    // so that a signal that comes while the program starts is not lost: it
+    // closes the window once there is one (setWindow()).
+    explicit CloseOnSignal(QWidget *window = nullptr);
     ~CloseOnSignal() override;
 
     // Whether the handlers are in place (the pipe could be made).
     bool isInstalled() const;
+    void setWindow(QWidget *window);
 
 private:
     void readSignal();

@@ -176,10 +176,13 @@ Enemy::MoveWait Enemy::waitForMoveEvent(const btNodeType *watcher, quint64 &seen
             return MoveWait::Stopped;
         if (moveEventCount != seen) {
             seen = moveEventCount;
+            activity.fetch_add(1, std::memory_order_relaxed);
             return MoveWait::Event;
         }
-        if (limit.hasExpired())
+        if (limit.hasExpired()) {
+            activity.fetch_add(1, std::memory_order_relaxed);
             return MoveWait::TimedOut;
+        }
         locker.wait(&eventCond, QDeadlineTimer(qMin(stopPollMs, limit.remainingTime())));
     }
 }
@@ -231,4 +234,70 @@ void Enemy::setTimeLimits(int moveLimitMs, int eventLimitMs)
 {
     moveLimit.store(moveLimitMs);
     eventLimit.store(eventLimitMs);
+}
+
+quint64 Enemy::activitySoFar() const
+{
+    return activity.load(std::memory_order_relaxed);
+}
+
+void Enemy::moveTakenUp()
+{
+    activity.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Enemy::idlePause()
+{
+    const QDeadlineTimer deadline(idlePauseMs.load());
+    AnnotatedLocker locker(&mutex);
+    const quint64 ticket = answerCount;
+    while (answerCount == ticket) {
+        if (!locker.wait(&finished, deadline))
+            break;
+    }
+}
+
+void Enemy::setIdlePause(int ms)
+{
+    idlePauseMs.store(ms);
+}
+
+namespace {
+
+std::atomic<int> allTreeThreads{0};
+
+// Adds count to budget unless that passes limit.
+bool take(std::atomic<int> &budget, int count, int limit)
+{
+    int used = budget.load();
+    do {
+        if (used + count > limit)
+            return false;
+    } while (!budget.compare_exchange_weak(used, used + count));
+    return true;
+}
+
+} // namespace
+
+bool Enemy::reserveTreeThreads(Enemy *controller, int count)
+{
+    if (!take(allTreeThreads, count, maxTreeThreads))
+        return false;
+    if (controller && !take(controller->treeThreads, count, maxTreeThreadsPerFigure)) {
+        allTreeThreads.fetch_sub(count);
+        return false;
+    }
+    return true;
+}
+
+void Enemy::releaseTreeThreads(Enemy *controller, int count)
+{
+    if (controller)
+        controller->treeThreads.fetch_sub(count);
+    allTreeThreads.fetch_sub(count);
+}
+
+int Enemy::treeThreadsInUse()
+{
+    return allTreeThreads.load();
 }

@@ -40,6 +40,9 @@ class Enemy : public btCharacter
 {
     Q_OBJECT
 public:
+    // The time a figure takes for one step at normal speed (ms).
+    static constexpr int stepTimeMs = 40;
+
     Enemy();
     Enemy(Agent *target, btNode *tree);
 
@@ -89,6 +92,32 @@ public:
     // Time limits of the absolute moves and of a watcher's wait (ms).
     void setTimeLimits(int moveLimitMs, int eventLimitMs);
 
+    // The bounds on the threads parallel nodes start for their children: per
+    // figure, and for all figures together. A tree whose parallel nodes
+    // nest and share subtrees doubles its threads at every level.
+    static constexpr int maxTreeThreadsPerFigure = 128;
+    static constexpr int maxTreeThreads = 256;
+    // Takes count threads from both budgets (this controller's, when there
+    // is one, and the program's); false, and nothing taken, when either
+    // would be passed.
+    static bool reserveTreeThreads(Enemy *controller, int count);
+    static void releaseTreeThreads(Enemy *controller, int count);
+    // Threads taken now, by all figures.
+    static int treeThreadsInUse();
+
+    // What this controller's threads have set going so far: moves the
+    // figure took up, and watches that saw a move event or reached their
+    // limit. A loop pass that leaves it unchanged did not wait for the
+    // world: it asked for nothing, or only for moves that were refused.
+    quint64 activitySoFar() const;
+    // The figure, in the GUI thread, has taken up a move.
+    void moveTakenUp();
+    // For a loop pass that set nothing going: waits one step time (less
+    // when wakeWaiters() is called), so that a tree that never moves costs
+    // next to nothing and still sees a stop within a step.
+    void idlePause();
+    void setIdlePause(int ms);
+
     QWaitCondition finished;
     QMutex mutex;
     QWaitCondition eventCond;
@@ -120,6 +149,9 @@ private:
     std::atomic<bool> detached{false};
     std::atomic<int> moveLimit{30000};
     std::atomic<int> eventLimit{30000};
+    std::atomic<int> idlePauseMs{stepTimeMs};
+    std::atomic<quint64> activity{0};
+    std::atomic<int> treeThreads{0};
 };
 
 // The controller a game node type runs for: every tree of the game runs for

@@ -9,6 +9,7 @@
 #include "btbrain.h"
 #include "chaselog.h"
 #include "colorgen.h"
+#include "documentfile.h"
 #include "enemy.h"
 #include "gameitem.h"
 #include "gamelog.h"
@@ -92,12 +93,18 @@ void Game::buildBoard()
 
 QString Game::readDocument()
 {
-    QFile file(QStringLiteral("test.osbt.xml"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const DocumentFile::Result document = DocumentFile::read(QStringLiteral("test.osbt.xml"));
+    switch (document.outcome) {
+    case DocumentFile::Outcome::Read:
+        return document.text;
+    case DocumentFile::Outcome::CannotOpen:
         CHASE_DEBUG() << "Could not open behavior tree file";
-        return QString();
+        break;
+    case DocumentFile::Outcome::Refused:
+        CHASE_DEBUG() << "Could not open behavior tree file: test.osbt.xml is " << document.reason;
+        break;
     }
-    return QTextStream(&file).readAll();
+    return QString();
 }
 
 bool Game::openLog()

@@ -6,9 +6,11 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    // SIGTERM and SIGINT close the window as its close button does; the
+    // handlers are in place before the window reads the document.
+    CloseOnSignal closer;
     MainWindow window;
-    // SIGTERM and SIGINT close the window as its close button does.
-    CloseOnSignal closer(&window);
+    closer.setWindow(&window);
     window.show();
     return application.exec();
 }

@@ -128,6 +128,43 @@ public:
     std::atomic<bool> ended{false};
 };
 
+// Holds its worker thread until the character stops thinking (at most 20 s),
+// noting the most tree threads it has seen taken at once.
+class holdingNode : public btNodeType
+{
+public:
+    explicit holdingNode(std::atomic<int> *peak)
+        : peak(peak)
+    {
+    }
+    bool run(btCharacter *self) override
+    {
+        const QDeadlineTimer bound(20000);
+        while (self->continueThinking() && !bound.hasExpired()) {
+            int seen = peak->load();
+            const int now = Enemy::treeThreadsInUse();
+            while (now > seen && !peak->compare_exchange_weak(seen, now)) {
+            }
+            QThread::msleep(5);
+        }
+        return false;
+    }
+    std::atomic<int> *peak;
+};
+
+// The threads this process runs now.
+int processThreads()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    }
+    return -1;
+}
+
 // Waits only briefly for each child, so the path past the wait is reached.
 class impatientParallelNode : public btParallelNode
 {
@@ -178,6 +215,7 @@ private slots:
     void stubbornChildIsWaitedFor();
     void stoppingTheCharacterReleasesWaitingChildren();
     void prototypesFollowChildren();
+    void nestedParallelNodesStayWithinTheThreadBound();
 
 private:
     Enemy enemy;
@@ -328,6 +366,55 @@ void tst_btParallelNode::prototypesFollowChildren()
     QCOMPARE(cType->runs.load(), 1);
     QCOMPARE(static_cast<fixedNode *>(b->type())->runs.load(), 1);
     QCOMPARE(static_cast<fixedNode *>(a->type())->runs.load(), 0);
+}
+
+// Parallel nodes nested ten deep, two children each, would start 2046
+// threads at once (a document that shares each level's tree twice doubled
+// its threads to the thousands). The runs that would pass the bound fail
+// at once, naming their node, and the tree still ends when stopped.
+void tst_btParallelNode::nestedParallelNodesStayWithinTheThreadBound()
+{
+    std::atomic<int> peak{0};
+    std::function<void(btNode *, int)> grow = [&](btNode *parent, int depth) {
+        for (int i = 0; i < 2; ++i) {
+            if (depth == 0) {
+                addChild(parent, new holdingNode(&peak), QStringLiteral("hold"));
+            } else {
+                btNode *child = addChild(parent, new btParallelNode, QStringLiteral("level %1").arg(depth));
+                grow(child, depth - 1);
+            }
+        }
+    };
+    btNode root(new btParallelNode);
+    root.setName(QStringLiteral("level 10"));
+    grow(&root, 9);
+
+    ChaseLines lines;
+    const int threadsBefore = processThreads();
+    int mostThreads = 0;
+    std::atomic<bool> done{false};
+    QScopedPointer<QThread> runner(QThread::create([&] {
+        root.runBehavior(&enemy);
+        done = true;
+    }));
+    runner->start();
+    const QDeadlineTimer watching(1000);
+    while (!watching.hasExpired() && !done) {
+        mostThreads = qMax(mostThreads, processThreads());
+        QThread::msleep(2);
+    }
+    enemy.stopThinking();
+    enemy.wakeWaiters();
+    QVERIFY2(runner->wait(QDeadlineTimer(30000)), "the tree did not end within 30 s of being stopped");
+
+    QVERIFY2(peak.load() <= Enemy::maxTreeThreadsPerFigure, qPrintable(QString::number(peak.load())));
+    QVERIFY2(mostThreads - threadsBefore <= Enemy::maxTreeThreadsPerFigure + 1,
+             qPrintable(QStringLiteral("%1 threads more than before").arg(mostThreads - threadsBefore)));
+    QCOMPARE(Enemy::treeThreadsInUse(), 0);
+    const QStringList refused = lines.starting(QStringLiteral("parallel node level "));
+    QVERIFY(!refused.isEmpty());
+    QVERIFY2(refused.first().endsWith(QStringLiteral(" of mr. test fails: its 2 threads would pass the bound of 128 tree threads per figure or 256 in all")),
+             qPrintable(refused.first()));
 }
 
 QTEST_GUILESS_MAIN(tst_btParallelNode)

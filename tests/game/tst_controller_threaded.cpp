@@ -5,6 +5,7 @@
 #include <QtTest>
 #include <mutex>
 
+#include "btfactory.h"
 #include "btnode.h"
 #include "enemy.h"
 #include "game.h"
@@ -64,6 +65,7 @@ class tst_ControllerThreaded : public QObject
 {
     Q_OBJECT
 private slots:
+    void loopOfRefusedMovesPausesEachPass();
     void init();
     void refusedMoveReturnsFalse_data();
     void refusedMoveReturnsFalse();
@@ -301,6 +303,35 @@ void tst_ControllerThreaded::runnerRunsTheTreeUntilStopped()
     // Started in the same second, the two draw different sequences.
     QCOMPARE(firstPacer->draws.size(), 4);
     QVERIFY(firstPacer->draws != secondPacer->draws);
+}
+
+// A guard walled in, whose loop asks again and again to go up: every move
+// is refused at once. Such a loop kept two cores busy (the tree's and the
+// GUI thread answering it); each pass now waits a step.
+void tst_ControllerThreaded::loopOfRefusedMovesPausesEachPass()
+{
+    WalledScene maze;
+    Guard *figure = maze.addGuard(QPoint(8, 12));
+    QScopedPointer<btNode> loop(btFactory::instance()->newObject(QStringLiteral("btLoopNode")));
+    QVERIFY(loop);
+    btNode *up = btFactory::instance()->newObject(QStringLiteral("goUpNode"));
+    QVERIFY(up);
+    loop->appendChild(up);
+    Enemy controller(figure, loop.data());
+    controller.thename = "mr. test";
+    ChaseLines lines;
+    TreeRun run([&] { return loop->runBehavior(&controller); }, [&] { controller.stopThinking(); controller.wakeWaiters(); });
+    TreeRun::deliverEvents(500);
+    QVERIFY(!run.done());
+    loop->type()->setStopFlag(true);
+    controller.wakeWaiters();
+    QVERIFY(run.finish(5000));
+
+    const int refused = lines.count(QStringLiteral("action up failed"));
+    QVERIFY2(refused >= 1, qPrintable(lines.lines().join('\n')));
+    // A step is 40 ms: about 13 passes in half a second.
+    QVERIFY2(refused <= 60, qPrintable(QStringLiteral("%1 refused moves in half a second").arg(refused)));
+    QCOMPARE(figure->square, QPoint(8, 12));
 }
 
 QTEST_MAIN(tst_ControllerThreaded)

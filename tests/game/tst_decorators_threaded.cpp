@@ -4,6 +4,7 @@
 
 #include "btfactory.h"
 #include "btnode.h"
+#include "btselectornode.h"
 #include "enemy.h"
 #include "nodetestkit.h"
 
@@ -22,6 +23,8 @@ private slots:
     void loopPasses();
     void loopRunsUntilStopped_data();
     void loopRunsUntilStopped();
+    void loopThatAsksForNothingPausesEachPass_data();
+    void loopThatAsksForNothingPausesEachPass();
 
     void debugSays_data();
     void debugSays();
@@ -165,6 +168,46 @@ void tst_Decorators::loopRunsUntilStopped()
     // The flag is read between passes: every pass ran every child.
     if (children > 0 && byStopFlag)
         QCOMPARE(scripted.first()->runs.load(), scripted.last()->runs.load());
+}
+
+void tst_Decorators::loopThatAsksForNothingPausesEachPass_data()
+{
+    QTest::addColumn<QString>("child");
+    QTest::newRow("over an empty selector") << "btSelectorNode";
+    QTest::newRow("over a condition") << "condition";
+    QTest::newRow("over a loop of one pass") << "btLoopNode";
+}
+
+// Such a loop took a core and wrote megabytes of debug lines a second. Now
+// every pass waits a step: in half a second a dozen passes, not thousands,
+// and a stop is still seen within a step.
+void tst_Decorators::loopThatAsksForNothingPausesEachPass()
+{
+    QFETCH(QString, child);
+    makeNode("btLoopNode");
+    if (child == QLatin1String("condition")) {
+        makeScriptedNode("condition", node.data(), false);
+    } else if (child == QLatin1String("btSelectorNode")) {
+        new btNode(new btSelectorNode, node.data());
+    } else {
+        btNode *inner = btFactory::instance()->newObject(child);
+        QVERIFY(inner);
+        node->appendChild(inner);
+        inner->type()->setProperty("repeat", 1);
+        makeScriptedNode("condition", inner, false);
+    }
+    ChaseLines lines;
+    TreeRun run([&] { return node->runBehavior(controller.data()); }, [&] { controller->stopThinking(); });
+    TreeRun::deliverEvents(500);
+    QVERIFY(!run.done());
+    node->type()->setStopFlag(true);
+    QVERIFY(run.finish(5000));
+
+    const int passes = lines.count(QStringLiteral("loop: mr. brack 0"));
+    QVERIFY2(passes >= 1, qPrintable(QString::number(passes)));
+    // One step is 40 ms: about 13 passes; the bound leaves room for a
+    // wake-up that comes early, none for a loop that does not wait.
+    QVERIFY2(passes <= 60, qPrintable(QStringLiteral("%1 passes in half a second").arg(passes)));
 }
 
 void tst_Decorators::debugSays_data()

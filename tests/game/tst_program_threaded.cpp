@@ -3,7 +3,10 @@
 // wrote on standard error and the files it left.
 #include <QtTest>
 
+#include <QFile>
+
 #include <csignal>
+#include <sys/stat.h>
 
 #include "chaseprocess.h"
 #include "mazescene.h"
@@ -37,6 +40,8 @@ class tst_Program : public QObject
 private slots:
     void initTestCase();
     void watchersUnderKeepCheckingPlayOnAndCloseOnSigterm();
+    void documentThatIsNoFileIsRefusedBeforeReading_data();
+    void documentThatIsNoFileIsRefusedBeforeReading();
 };
 
 void tst_Program::initTestCase()
@@ -56,6 +61,49 @@ void tst_Program::watchersUnderKeepCheckingPlayOnAndCloseOnSigterm()
     QCOMPARE(chase.exitCode(), 0);
     QCOMPARE(chase.errorLinesWith(QStringLiteral("left running")), 0);
     QCOMPARE(chase.errorLinesWith(QStringLiteral("chase: signal 15: closing the window")), 1);
+}
+
+void tst_Program::documentThatIsNoFileIsRefusedBeforeReading_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    // A pipe with no writer blocked the program before it had a window.
+    QTest::newRow("named pipe") << "fifo" << "not a regular file";
+    // Read without end until the program was killed.
+    QTest::newRow("endless device") << "/dev/zero" << "not a regular file";
+    QTest::newRow("directory") << "directory" << "not a regular file";
+    // Sparse: takes no disk, but was read whole into memory.
+    QTest::newRow("past the cap") << "sparse" << "larger than 64 MB";
+}
+
+// The program refuses the document with one line, shows the board and
+// still closes on SIGTERM with exit code 0.
+void tst_Program::documentThatIsNoFileIsRefusedBeforeReading()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    ChaseProcess chase;
+    const QString document = chase.filePath(QStringLiteral("test.osbt.xml"));
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(document).constData(), 0600), 0);
+    } else if (kind == QLatin1String("directory")) {
+        QVERIFY(QDir(chase.directory()).mkdir(QStringLiteral("test.osbt.xml")));
+    } else if (kind == QLatin1String("sparse")) {
+        QFile file(document);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64(64) * 1024 * 1024 + 1));
+    } else {
+        QVERIFY(QFile::link(kind, document));
+    }
+
+    QVERIFY(chase.start());
+    const QString line = QStringLiteral("chase: Could not open behavior tree file: test.osbt.xml is ") + reason;
+    QVERIFY2(chase.waitForError(line, 30000), chase.errorTail().constData());
+    QVERIFY(chase.signal(SIGTERM));
+    QVERIFY2(chase.waitForFinished(30000), chase.errorTail().constData());
+    QCOMPARE(chase.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(chase.exitCode(), 0);
+    QCOMPARE(chase.errorLinesWith(QStringLiteral("Could not open behavior tree file")), 1);
 }
 
 QTEST_MAIN(tst_Program)
