@@ -1,6 +1,5 @@
 #include "documentcheck.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include "btdotexport.h"
 #include "btglobal.h"
 #include "chaselog.h"
+#include "documentfile.h"
 #include "game.h"
 
 namespace {
@@ -37,20 +37,16 @@ private:
     static inline QtMessageHandler previous = nullptr;
 };
 
-// The document's text, or a null string with the reason in why.
+// The document's text as a game reads it, or a null string with the reason
+// in why (a missing file, a pipe, a file too large).
 QString readText(const QString &fileName, QString *why)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *why = file.errorString();
+    DocumentFile::Result document = DocumentFile::read(fileName);
+    if (document.outcome != DocumentFile::Outcome::Read) {
+        *why = document.reason;
         return QString();
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *why = file.errorString();
-        return QString();
-    }
-    return QString::fromUtf8(bytes);
+    return document.text.isNull() ? QStringLiteral("") : document.text;
 }
 
 std::unique_ptr<btBrain> readBrain(const QString &text)

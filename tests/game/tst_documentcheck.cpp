@@ -53,6 +53,7 @@ private slots:
     void problems_data();
     void problems();
     void shippedDocument();
+    void unreadableFile_data();
     void unreadableFile();
     void writesNoDebugLines();
     void dumpTrees();
@@ -135,10 +136,18 @@ void tst_DocumentCheck::shippedDocument()
         QVERIFY2(!line.contains(QLatin1String(": error: ")), qPrintable(line));
 }
 
+void tst_DocumentCheck::unreadableFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing") << "missing.xml";
+    QTest::newRow("a directory") << ".";
+}
+
 void tst_DocumentCheck::unreadableFile()
 {
+    QFETCH(QString, name);
     QTemporaryDir dir;
-    const QString fileName = dir.filePath(QStringLiteral("missing.xml"));
+    const QString fileName = dir.filePath(name);
     const Checked checked = check(fileName);
     QCOMPARE(checked.result, DocumentCheck::Unreadable);
     QCOMPARE(checked.lines.size(), 1);
