@@ -1,10 +1,10 @@
 #include "mainwindow.h"
 
 #include <QCloseEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
-#include <QLayout>
 
 #include "game.h"
 #include "player.h"
@@ -20,6 +20,11 @@ MainWindow::MainWindow(QWidget *parent)
     game = new Game(this);
     ui->graphicsView->setScene(game);
 
+    createTreesDock();
+}
+
+void MainWindow::createTreesDock()
+{
     trees = new TreesDock(game->drivenFigures(), this);
     addDockWidget(Qt::RightDockWidgetArea, trees);
     trees->hide();
@@ -58,6 +63,9 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // The dock reads the trees: it goes first.
+    delete trees;
+    trees = nullptr;
     // The scene's runner threads are joined before anything they use goes.
     game->shutdown();
     if (game->hasTreesLeftRunning()) {
@@ -105,7 +113,8 @@ void MainWindow::updateInterest(int games)
     on_pushButton_7_clicked();
     ui->lcdNumber->display(games);
     // Called as a new game begins, before its trees run.
-    trees->markNewGame();
+    if (trees)
+        trees->markNewGame();
 }
 
 void MainWindow::on_pushButton_7_clicked()

@@ -45,6 +45,8 @@ private slots:
     void on_pushButton_clicked();
 
 private:
+    // The Trees dock, hidden, and the View menu entry that opens it.
+    void createTreesDock();
     // Scenes kept alive for trees left running at close.
     static QList<Game *> &abandonedScenes();
 
