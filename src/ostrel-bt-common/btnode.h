@@ -73,19 +73,21 @@ private:
     friend class btBrain;
 
     btNodeType *m_type = nullptr;
+    // Next to m_type, which every run reads, so that counting touches no
+    // further cache line. A run is on the path while runs exceeds
+    // successes + failures. Each result is stored with release after the
+    // run's count, and read with acquire before it, so a reader never sees
+    // more ended runs than runs.
+    std::atomic<quint64> m_runs{0};
+    std::atomic<quint64> m_successes{0};
+    std::atomic<quint64> m_failures{0};
+    std::atomic<quint8> m_lastResult{btNodeStatistics::NoResult};
     btNode *m_parent = nullptr;
     QList<btNode *> m_children;
     QString m_name;
     QString m_description;
     QList<QVariant> nodeData;
 
-    // A run is on the path while runs exceeds successes + failures. Each
-    // result is stored with release after the run's count, and read with
-    // acquire before it, so a reader never sees more ended runs than runs.
-    std::atomic<quint64> m_runs{0};
-    std::atomic<quint64> m_successes{0};
-    std::atomic<quint64> m_failures{0};
-    std::atomic<quint8> m_lastResult{btNodeStatistics::NoResult};
 };
 
 #endif
