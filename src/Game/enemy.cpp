@@ -213,7 +213,9 @@ void Enemy::wakeWaiters()
     {
         AnnotatedLocker locker(&mutex);
         ++answerCount;
+        ++wakeCount;
         finished.wakeAll();
+        idle.wakeAll();
     }
     AnnotatedLocker locker(&eventMutex);
     eventCond.wakeAll();
@@ -248,11 +250,13 @@ void Enemy::moveTakenUp()
 
 void Enemy::idlePause()
 {
+    // Answers to other threads' requests do not end the pause: only a wake
+    // meant for every waiter (a stop, the end of a game) does.
     const QDeadlineTimer deadline(idlePauseMs.load());
     AnnotatedLocker locker(&mutex);
-    const quint64 ticket = answerCount;
-    while (answerCount == ticket) {
-        if (!locker.wait(&finished, deadline))
+    const quint64 ticket = wakeCount;
+    while (wakeCount == ticket) {
+        if (!locker.wait(&idle, deadline))
             break;
     }
 }

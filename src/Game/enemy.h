@@ -15,7 +15,9 @@
 //   ticket (the count) before they ask and wait on finished until the count
 //   moves past it; answer() and wakeWaiters() advance it. An answer given
 //   between the request and the wait is therefore never missed, and a
-//   spurious wake-up never ends a wait.
+//   spurious wake-up never ends a wait. Idle pauses of loops wait on idle
+//   until wakeWaiters() advances wakeCount, so answers meant for others do
+//   not cut them short.
 // - eventMutex guards moveEventCount. Watchers note the count when they
 //   begin, and wait on eventCond until it moves past what they have seen;
 //   moveEvent() advances it, so an event that falls while a watcher tests
@@ -145,6 +147,9 @@ private:
 
     btNode *tree = nullptr;
     quint64 answerCount = 0;
+    // wakeWaiters() calls, under mutex; idle pauses wait on idle for it.
+    quint64 wakeCount = 0;
+    QWaitCondition idle;
     quint64 moveEventCount = 0;
     std::atomic<bool> detached{false};
     std::atomic<int> moveLimit{30000};

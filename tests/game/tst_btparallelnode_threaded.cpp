@@ -9,6 +9,7 @@
 #include "btparallelnode.h"
 #include "btsequencenode.h"
 #include "enemy.h"
+#include "holduntil.h"
 #include "tsanannotations.h"
 #include "worker.h"
 
@@ -119,8 +120,7 @@ public:
     }
     bool run(btCharacter *) override
     {
-        while (stopRequests < 2)
-            QThread::msleep(1);
+        holdUntil([this] { return stopRequests >= 2; });
         ended = true;
         return true;
     }
@@ -139,14 +139,13 @@ public:
     }
     bool run(btCharacter *self) override
     {
-        const QDeadlineTimer bound(20000);
-        while (self->continueThinking() && !bound.hasExpired()) {
+        holdUntil([this, self] {
             int seen = peak->load();
             const int now = Enemy::treeThreadsInUse();
             while (now > seen && !peak->compare_exchange_weak(seen, now)) {
             }
-            QThread::msleep(5);
-        }
+            return !self->continueThinking();
+        });
         return false;
     }
     std::atomic<int> *peak;

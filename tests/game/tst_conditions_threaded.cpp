@@ -134,7 +134,8 @@ void tst_Conditions::watcherSucceedsAfterMoveEvent()
     QFETCH(QString, key);
     QFETCH(Condition, condition);
 
-    auto *figure = new Guard(walls, QPoint(1, 1));
+    HeldFigures held;
+    auto *figure = held(new Guard(walls, QPoint(1, 1)));
     Enemy controller(figure, nullptr);
     QScopedPointer<btNode> node(makeNode(key));
     prepare(condition, true, figure, node.data());
@@ -154,7 +155,6 @@ void tst_Conditions::watcherSucceedsAfterMoveEvent()
         QVERIFY(lines.count("is close enough") >= 1);
         QCOMPARE(lines.count("yes it is"), 1);
     }
-    delete figure;
 }
 
 void tst_Conditions::watcherStopsWhileWaiting_data()
@@ -181,7 +181,8 @@ void tst_Conditions::watcherStopsWhileWaiting()
     QFETCH(bool, byStopFlag);
     QFETCH(bool, flagAfter);
 
-    auto *figure = new Guard(walls, QPoint(1, 1));
+    HeldFigures held;
+    auto *figure = held(new Guard(walls, QPoint(1, 1)));
     Enemy controller(figure, nullptr);
     QScopedPointer<btNode> node(makeNode(key));
     prepare(condition, false, figure, node.data());
@@ -203,7 +204,6 @@ void tst_Conditions::watcherStopsWhileWaiting()
     QVERIFY(run.finish(5000));
     QCOMPARE(run.result(), false);
     QCOMPARE(node->type()->stopFlag(), flagAfter);
-    delete figure;
 }
 
 void tst_Conditions::watcherWithStopFlagRaisedFailsAtOnce_data()
@@ -223,7 +223,8 @@ void tst_Conditions::watcherWithStopFlagRaisedFailsAtOnce()
     QFETCH(Condition, condition);
     QFETCH(bool, flagAfter);
 
-    auto *figure = new Guard(walls, QPoint(1, 1));
+    HeldFigures held;
+    auto *figure = held(new Guard(walls, QPoint(1, 1)));
     Enemy controller(figure, nullptr);
     QScopedPointer<btNode> node(makeNode(key));
     // Even a condition that holds is not looked at.
@@ -243,12 +244,12 @@ void tst_Conditions::watcherWithStopFlagRaisedFailsAtOnce()
         QVERIFY(again.finish(5000));
         QCOMPARE(again.result(), false);
     }
-    delete figure;
 }
 
 void tst_Conditions::goalCellIsCollectedOnce()
 {
-    auto *figure = new Guard(walls, QPoint(1, 1));
+    HeldFigures held;
+    auto *figure = held(new Guard(walls, QPoint(1, 1)));
     Enemy controller(figure, nullptr);
     QScopedPointer<btNode> node(makeNode("btGoalNode"));
     prepare(OnGoal, true, figure, node.data());
@@ -263,12 +264,12 @@ void tst_Conditions::goalCellIsCollectedOnce()
     node->type()->setStopFlag(true);
     QVERIFY(second.finish(5000));
     QCOMPARE(second.result(), false);
-    delete figure;
 }
 
 void tst_Conditions::keepCheckingRunsChildOncePerWake()
 {
-    auto *figure = new Guard(walls, QPoint(1, 1));
+    HeldFigures held;
+    auto *figure = held(new Guard(walls, QPoint(1, 1)));
     Enemy controller(figure, nullptr);
     QScopedPointer<btNode> node(makeNode("keepChecking"));
     btNode *child = makeScriptedNode("check", node.data(), false);
@@ -288,12 +289,12 @@ void tst_Conditions::keepCheckingRunsChildOncePerWake()
     QVERIFY(runs <= 10);
     QCOMPARE(lines.count("is close enough"), runs);
     QCOMPARE(lines.count("yes it is"), 0);
-    delete figure;
 }
 
 void tst_Conditions::keepCheckingWithoutChildFails()
 {
-    auto *figure = new Guard(walls, QPoint(1, 1));
+    HeldFigures held;
+    auto *figure = held(new Guard(walls, QPoint(1, 1)));
     Enemy controller(figure, nullptr);
     QScopedPointer<btNode> node(makeNode("keepChecking"));
     node->setName("watch the player");
@@ -303,7 +304,6 @@ void tst_Conditions::keepCheckingWithoutChildFails()
     QVERIFY(run.finish(5000));
     QCOMPARE(run.result(), false);
     QCOMPARE(lines.lines(), QStringList{"keepChecking without a child: watch the player"});
-    delete figure;
 }
 
 void tst_Conditions::watchersNestUnderKeepChecking_data()
@@ -323,7 +323,8 @@ void tst_Conditions::watchersNestUnderKeepChecking()
 {
     QFETCH(QStringList, keys);
     QFETCH(QList<int>, depths);
-    auto *figure = new Guard(walls, QPoint(1, 1));
+    HeldFigures held;
+    auto *figure = held(new Guard(walls, QPoint(1, 1)));
     figure->collided = true;
     Enemy controller(figure, nullptr);
     QScopedPointer<btNode> root(makeNode("keepChecking"));
@@ -340,7 +341,6 @@ void tst_Conditions::watchersNestUnderKeepChecking()
     QVERIFY(makeMoveEvents(run, figure));
     QVERIFY(run.result());
     QVERIFY(lines.count("yes it is") >= 1);
-    delete figure;
 }
 
 void tst_Conditions::noMoveEventIsLostWhileTheChildRuns()
@@ -348,7 +348,8 @@ void tst_Conditions::noMoveEventIsLostWhileTheChildRuns()
     // The child's first run makes a move event of its own (the figure's
     // refused move, in the GUI thread) and fails; the watcher must see that
     // event and run the child again, which then succeeds.
-    auto *figure = new Guard(walls, QPoint(1, 1));
+    HeldFigures held;
+    auto *figure = held(new Guard(walls, QPoint(1, 1)));
     Enemy controller(figure, nullptr);
     QScopedPointer<btNode> node(makeNode("keepChecking"));
     btNode *child = makeScriptedNode("check", node.data(), false);
@@ -368,13 +369,13 @@ void tst_Conditions::noMoveEventIsLostWhileTheChildRuns()
     QVERIFY(run.finish(5000));
     QVERIFY(run.result());
     QCOMPARE(check->runs.load(), 2);
-    delete figure;
 }
 
 void tst_Conditions::watcherTestsAtItsLimit()
 {
     // No move event comes: at the end of its limit the watcher tests anyway.
-    auto *figure = new Guard(walls, QPoint(1, 1));
+    HeldFigures held;
+    auto *figure = held(new Guard(walls, QPoint(1, 1)));
     figure->collided = true;
     Enemy controller(figure, nullptr);
     controller.setTimeLimits(30000, 300);
@@ -382,7 +383,6 @@ void tst_Conditions::watcherTestsAtItsLimit()
     TreeRun run([&] { return node->runBehavior(&controller); }, [&] { controller.stopThinking(); });
     QVERIFY(run.finish(5000));
     QVERIFY(run.result());
-    delete figure;
 }
 
 void tst_Conditions::isCloseResult_data()
@@ -410,10 +410,11 @@ void tst_Conditions::isCloseResult()
     QFETCH(bool, close);
     QFETCH(int, dotted);
 
-    auto *figure = new Guard(walls, QPoint(5, 5));
+    HeldFigures held;
+    auto *figure = held(new Guard(walls, QPoint(5, 5)));
     QList<Agent *> others;
     for (const QPoint &at : objectives) {
-        auto *objective = new Guard(walls, at);
+        auto *objective = held(new Guard(walls, at));
         objective->setPen(QPen(Qt::DashLine));
         others << objective;
         figure->addObjective(objective);
@@ -433,8 +434,6 @@ void tst_Conditions::isCloseResult()
     QCOMPARE(lines.count("squares: "), objectives.size());
     if (dotted >= 0)
         QVERIFY(lines.lines().contains("mr. brack 0 closest: " + QDebug::toString(objectives[dotted])));
-    qDeleteAll(others);
-    delete figure;
 }
 
 void tst_Conditions::isCloseRecoloursPlayerOnly_data()
@@ -456,14 +455,15 @@ void tst_Conditions::isCloseRecoloursPlayerOnly()
     QFETCH(int, distance);
     QFETCH(QColor, fill);
 
+    HeldFigures held;
     QList<Agent *> figures;
-    Agent *figure = onPlayer ? static_cast<Agent *>(new Player(walls, QPoint(5, 5))) : new Guard(walls, QPoint(5, 5));
+    Agent *figure = held(onPlayer ? static_cast<Agent *>(new Player(walls, QPoint(5, 5))) : new Guard(walls, QPoint(5, 5)));
     figure->setBrush(QBrush(Qt::green, Qt::SolidPattern));
     figures << figure;
     if (onPlayer) {
-        figures << new Guard(walls, QPoint(9, 5)) << new Guard(walls, QPoint(5, 1));
+        figures << held(new Guard(walls, QPoint(9, 5))) << held(new Guard(walls, QPoint(5, 1)));
     } else {
-        figures << new Player(walls, QPoint(5, 9));
+        figures << held(new Player(walls, QPoint(5, 9)));
     }
     for (int i = 1; i < figures.size(); ++i) {
         figures[i]->setBrush(QBrush(Qt::green, Qt::SolidPattern));
@@ -482,7 +482,6 @@ void tst_Conditions::isCloseRecoloursPlayerOnly()
         QCOMPARE(figures[i]->brush().color(), QColor(Qt::green));
     if (onPlayer)
         QCOMPARE(figures[2]->pen().style(), Qt::SolidLine);
-    qDeleteAll(figures);
 }
 
 QTEST_MAIN(tst_Conditions)

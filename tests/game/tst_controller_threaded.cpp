@@ -10,6 +10,7 @@
 #include "enemy.h"
 #include "game.h"
 #include "guard.h"
+#include "holduntil.h"
 #include "mazescene.h"
 #include "nodetestkit.h"
 #include "runner.h"
@@ -51,8 +52,7 @@ public:
             std::lock_guard<std::mutex> locker(lock);
             draws = values;
         }
-        while (self->continueThinking())
-            QThread::msleep(2);
+        holdUntil([self] { return !self->continueThinking(); });
         return false;
     }
     std::mutex lock;

@@ -13,6 +13,7 @@
 #include "btfactory.h"
 #include "btnodetype.h"
 #include "enemy.h"
+#include "holduntil.h"
 #include "game.h"
 #include "mainwindow.h"
 #include "mazescene.h"
@@ -213,8 +214,7 @@ public:
     Q_INVOKABLE stubbornNode() = default;
     bool run(btCharacter *self) override
     {
-        while (!released.load())
-            QThread::msleep(5);
+        holdUntil([] { return released.load(); });
         const bool moved = static_cast<Enemy *>(self)->goUp();
         answer.store(moved ? 1 : 0);
         return false;

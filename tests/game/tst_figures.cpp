@@ -130,7 +130,9 @@ void tst_Figures::refusedAndAcceptedMove()
     QCOMPARE(figure->direction(), GameItem::Right);
     QCOMPARE(entered.size(), 0);
     QCOMPARE(failed.size(), 1);
-    QTRY_COMPARE(entered.size(), 1);
+    // The figure goes on along its heading, step after step: on a loaded
+    // machine several cells may pass before the check looks.
+    QTRY_VERIFY(entered.size() >= 1);
     QCOMPARE(cellsOf(entered).first(), QPoint(3, 12));
 }
 

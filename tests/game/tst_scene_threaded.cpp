@@ -8,6 +8,7 @@
 #include "enemy.h"
 #include "game.h"
 #include "guard.h"
+#include "holduntil.h"
 #include "mazescene.h"
 #include "nodetestkit.h"
 #include "player.h"
@@ -23,8 +24,7 @@ public:
     Q_INVOKABLE holdNode() = default;
     bool run(btCharacter *self) override
     {
-        while (self->continueThinking())
-            QThread::msleep(2);
+        holdUntil([self] { return !self->continueThinking(); });
         return false;
     }
 };
@@ -40,8 +40,7 @@ public:
     bool run(btCharacter *) override
     {
         started = true;
-        while (!released)
-            QThread::msleep(5);
+        holdUntil([] { return released.load(); });
         return false;
     }
     static std::atomic<bool> started;

@@ -123,3 +123,8 @@ QByteArray wanderingDocument()
                                       "goDownNode", "goRightNode", "goUpNode", "goLeftNode"});
     return mazeDocument({{10, player}, {7, guard}, {9, guard}});
 }
+
+HeldFigures::~HeldFigures()
+{
+    qDeleteAll(m_figures);
+}

@@ -8,11 +8,13 @@
 #define MAZESCENE_H
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
 
+class Agent;
 class Game;
 class Guard;
 class Player;
@@ -58,6 +60,29 @@ public:
     WalledScene();
     // Clears every cell's goal flag.
     void clearGoals();
+};
+
+// Figures a test adds to a scene that outlives it (one scene for a whole
+// test case): deleted when the holder goes, so that a check that fails
+// half-way leaves no figure behind for the next test. Declare it before the
+// controllers and tree runs that use the figures.
+class HeldFigures
+{
+public:
+    HeldFigures() = default;
+    ~HeldFigures();
+    HeldFigures(const HeldFigures &) = delete;
+    HeldFigures &operator=(const HeldFigures &) = delete;
+
+    template <class Figure>
+    Figure *operator()(Figure *figure)
+    {
+        m_figures.append(figure);
+        return figure;
+    }
+
+private:
+    QList<Agent *> m_figures;
 };
 
 // Tree bodies by uid; each body is the XML of the tree's top-level nodes.
