@@ -26,7 +26,6 @@ TreesDock::TreesDock(const QList<Game::DrivenFigure> &figures, QWidget *parent)
         view->setObjectName(QStringLiteral("treeView_") + QString::number(views.size()));
         view->setModel(model);
         view->setUniformRowHeights(true);
-        view->setAlternatingRowColors(false);
         view->expandAll();
         view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
         view->header()->setStretchLastSection(false);
