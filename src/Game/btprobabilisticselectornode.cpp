@@ -39,6 +39,7 @@ void btProbSelectorNode::childrenAdded()
     if (!weights.isValid()) {
         for (StatNode *record : probStats)
             record->p = record->wp = share;
+        publishWeights();
         return;
     }
     // A parameter that the tree declares but leaves unset holds the name of
@@ -51,6 +52,28 @@ void btProbSelectorNode::childrenAdded()
         probStats[k]->p = share;
         probStats[k]->wp = k < list.count() ? float(list.at(k).toDouble()) : share;
     }
+    publishWeights();
+}
+
+void btProbSelectorNode::publishWeights()
+{
+    const int n = int(probStats.count());
+    if (!published || n > publishedCount.load(std::memory_order_relaxed)) {
+        publishedCount.store(0, std::memory_order_release);
+        published.reset(new std::atomic<float>[size_t(n)]);
+    }
+    for (int k = 0; k < n; ++k)
+        published[k].store(probStats.at(k)->wp, std::memory_order_relaxed);
+    publishedCount.store(n, std::memory_order_release);
+}
+
+QList<float> btProbSelectorNode::publishedWeights() const
+{
+    QList<float> read;
+    const int n = publishedCount.load(std::memory_order_acquire);
+    for (int k = 0; k < n; ++k)
+        read.append(published[k].load(std::memory_order_relaxed));
+    return read;
 }
 
 int btProbSelectorNode::draw()

@@ -6,11 +6,14 @@
 //
 // The weights come from the "weights" parameter (one number per child) and
 // default to 1/n. The records are read and written without a lock: one
-// selector must not be run by two threads at the same time.
+// selector must not be run by two threads at the same time. A copy of the
+// weights, published whenever they change, can be read from any thread.
 #ifndef BTPROBABILISTICSELECTORNODE_H
 #define BTPROBABILISTICSELECTORNODE_H
 
 #include <QList>
+#include <atomic>
+#include <memory>
 
 #include "btnodetype.h"
 #include "statnode.h"
@@ -30,9 +33,21 @@ public:
     // One record per child, in child order; owned by the selector.
     QList<StatNode *> probStats;
 
+    // Copies every child's weight (wp) where publishedWeights() reads it; called by
+    // the thread that changed them.
+    void publishWeights();
+    // The weights last published, in child order; any thread.
+    QList<float> publishedWeights() const;
+
 protected:
     // One draw, an integer in 0..32767, from the calling thread's generator.
     virtual int draw();
+
+private:
+    // Made when the children are complete, before any run; readers see at
+    // most publishedCount entries.
+    std::unique_ptr<std::atomic<float>[]> published;
+    std::atomic<int> publishedCount{0};
 };
 
 #endif

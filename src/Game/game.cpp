@@ -138,6 +138,7 @@ Enemy *Game::drive(Agent *figure, int uid, const QString &name, quint32 role)
     auto *controller = new Enemy(figure, tree);
     controller->thename = name;
     controllers.append(controller);
+    driven.append({name, tree});
     runners->add(controller, role);
     return controller;
 }
@@ -254,6 +255,19 @@ void Game::resetAfterLost()
         connect(guard, &Agent::enteredNewCell, next, &Scenario::visit);
     }
     currentRecord = next;
+}
+
+QList<int> Game::figureTreeUids()
+{
+    QList<int> uids{playerTree};
+    for (const int uid : guardTrees)
+        uids.append(uid);
+    return uids;
+}
+
+QList<Game::DrivenFigure> Game::drivenFigures() const
+{
+    return driven;
 }
 
 void Game::resetGame()

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QList>
+#include <QString>
 
 #include "gameresult.h"
 #include "runoptions.h"
@@ -23,6 +24,7 @@ class MainWindow;
 class QFile;
 class QKeyEvent;
 class btBrain;
+class btNode;
 namespace GameLog {
 class Writer;
 }
@@ -40,6 +42,9 @@ public:
     ~Game() override;
 
     int numberOfEnemies();
+    // The uids of the trees a figure can be driven by: the player's, then
+    // each guard's, as many as there can be guards.
+    static QList<int> figureTreeUids();
 
     // Stops the game for good: every controller stops thinking, every
     // blocked action and watcher is woken, and every runner thread is
@@ -75,6 +80,16 @@ public:
 
     // The brain read from the document; null when none was read.
     btBrain *trees() const;
+
+    // A figure that a tree drives: the controller's name and the tree.
+    struct DrivenFigure
+    {
+        QString name;
+        btNode *tree = nullptr;
+    };
+    // Every figure driven by a tree, the player's first; the trees live as
+    // long as the scene.
+    QList<DrivenFigure> drivenFigures() const;
 
     Player *marker = nullptr;
     ScenarioSet *ss = nullptr;
@@ -133,6 +148,7 @@ private:
     Scenario *currentRecord = nullptr;
     // The controllers made; a figure whose tree is missing has none.
     QList<Enemy *> controllers;
+    QList<DrivenFigure> driven;
     // The guard figures, in creation order (a guard keeps its place here
     // even when its tree is missing and it has no runner).
     QList<Agent *> guards;

@@ -2,11 +2,16 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
 
 #include "game.h"
 #include "player.h"
 #include "scenarioset.h"
 #include "screenshot.h"
+#include "treesdock.h"
 #include "ui_mainwindow.h"
 
 MainWindow::MainWindow(QWidget *parent)
@@ -20,10 +25,53 @@ MainWindow::MainWindow(const RunOptions &options, QWidget *parent)
     ui->setupUi(this);
     game = new Game(this, options);
     ui->graphicsView->setScene(game);
+
+    createTreesDock();
+}
+
+void MainWindow::createTreesDock()
+{
+    trees = new TreesDock(game->drivenFigures(), this);
+    addDockWidget(Qt::RightDockWidgetArea, trees);
+    trees->hide();
+    // Tall enough for a whole tree of the shipped document.
+    const int dockHeight = 640;
+    // The central widget's layout is fixed: the window grows by the docked
+    // dock's width, and goes back to its size when the dock closes. The
+    // size is taken before the dock shows, which already widens the window
+    // to the dock's minimum.
+    connect(trees->toggleViewAction(), &QAction::toggled, this, [this](bool on) {
+        if (on && !sizeWithoutDock.isValid() && !trees->isFloating()) {
+            sizeWithoutDock = size();
+        } else if (!on && sizeWithoutDock.isValid()) {
+            // Out of the layout first, so that it lets go of the dock's
+            // minimum width.
+            trees->hide();
+            layout()->activate();
+            resize(sizeWithoutDock);
+            sizeWithoutDock = QSize();
+        }
+    });
+    connect(trees, &QDockWidget::visibilityChanged, this, [this, dockHeight](bool visible) {
+        if (visible && sizeWithoutDock.isValid()) {
+            const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+            resize(sizeWithoutDock.width() + separator + trees->sizeHint().width(),
+                   qMax(sizeWithoutDock.height(), dockHeight));
+        }
+    });
+    QMenu *view = ui->menuBar->addMenu(tr("View"));
+    view->setObjectName(QStringLiteral("menuView"));
+    QAction *showTrees = trees->toggleViewAction();
+    showTrees->setText(tr("Trees"));
+    showTrees->setObjectName(QStringLiteral("actionTrees"));
+    view->addAction(showTrees);
 }
 
 MainWindow::~MainWindow()
 {
+    // The dock reads the trees: it goes first.
+    delete trees;
+    trees = nullptr;
     // The scene's runner threads are joined before anything they use goes.
     game->shutdown();
     if (game->hasTreesLeftRunning()) {
@@ -49,6 +97,11 @@ Game *MainWindow::scene() const
     return game;
 }
 
+TreesDock *MainWindow::treesDock() const
+{
+    return trees;
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     game->shutdown();
@@ -65,6 +118,9 @@ void MainWindow::updateInterest(int games)
 {
     on_pushButton_7_clicked();
     ui->lcdNumber->display(games);
+    // Called as a new game begins, before its trees run.
+    if (trees)
+        trees->markNewGame();
 }
 
 void MainWindow::on_pushButton_7_clicked()

@@ -1,11 +1,13 @@
 // The game's one window: the view of the maze, the direction buttons that
 // steer the player figure by hand, Reset, the interest panel and the game
-// counter. It creates the maze scene and saves its screenshots.
+// counter. It creates the maze scene and saves its screenshots. Its View
+// menu opens the dock that shows every figure's tree at work.
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
 #include <QList>
 #include <QMainWindow>
+#include <QSize>
 
 #include "runoptions.h"
 
@@ -14,6 +16,7 @@ class Ui_MainWindow;
 QT_END_NAMESPACE
 
 class Game;
+class TreesDock;
 
 class MainWindow : public QMainWindow
 {
@@ -32,6 +35,8 @@ public:
     void updateInterest(int games);
 
     Game *scene() const;
+    // The "Trees" dock, opened from the View menu.
+    TreesDock *treesDock() const;
 
 protected:
     // Ends the game for good: every runner thread is joined first.
@@ -46,12 +51,18 @@ private slots:
     void on_pushButton_clicked();
 
 private:
+    // The Trees dock, hidden, and the View menu entry that opens it.
+    void createTreesDock();
     // Scenes kept alive for trees left running at close.
     static QList<Game *> &abandonedScenes();
 
     Ui_MainWindow *ui;
     Game *game = nullptr;
     RunOptions options;
+    TreesDock *trees = nullptr;
+    // The window's size before the docked dock widened it; invalid while
+    // the dock is closed.
+    QSize sizeWithoutDock;
 };
 
 #endif

@@ -63,10 +63,19 @@ Runner *RunnerSet::newRunner(int index)
 {
     auto *runner = new Runner(controllers[index]);
     runner->setSeed(ThreadRandom::controllerSeed(game, roles[index]));
+    // The ending thread emits finished() and so posts the queued call to
+    // runnerEnded() itself: the sanitizer ignores it while it posts, as for
+    // a tree's own queued calls (two runners ending at once would otherwise
+    // seem to race on the GUI thread's event queue). The connections are
+    // called in the order made.
+    connect(runner, &QThread::finished, runner, [] { tsanIgnoreBegin(); }, Qt::DirectConnection);
     connect(runner, &QThread::finished, this, [this, runner] { runnerEnded(runner); });
     // The last thing the ending thread does with the runner that the
     // sanitizer can be told of: deleting the runner after join() acquires it.
-    connect(runner, &QThread::finished, runner, [runner] { tsanRelease(runner); }, Qt::DirectConnection);
+    connect(runner, &QThread::finished, runner, [runner] {
+        tsanIgnoreEnd();
+        tsanRelease(runner);
+    }, Qt::DirectConnection);
     return runner;
 }
 

@@ -66,6 +66,24 @@ extern "C" void AnnotateIgnoreWritesBegin(const char *file, int line);
 extern "C" void AnnotateIgnoreWritesEnd(const char *file, int line);
 #endif
 
+// While the sanitizer ignores this thread's memory accesses, between a
+// begin and its end; see TsanQueuedPost.
+inline void tsanIgnoreBegin()
+{
+#ifdef BOUGH_TSAN
+    AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+    AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+#endif
+}
+
+inline void tsanIgnoreEnd()
+{
+#ifdef BOUGH_TSAN
+    AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+    AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+#endif
+}
+
 // Put around a queued call posted from a tree thread (an emit to a figure,
 // QMetaObject::invokeMethod): while it lives the sanitizer ignores this
 // thread's memory accesses. Qt allocates the call's event and appends it to
@@ -77,20 +95,8 @@ extern "C" void AnnotateIgnoreWritesEnd(const char *file, int line);
 class TsanQueuedPost
 {
 public:
-    TsanQueuedPost()
-    {
-#ifdef BOUGH_TSAN
-        AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
-        AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
-#endif
-    }
-    ~TsanQueuedPost()
-    {
-#ifdef BOUGH_TSAN
-        AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
-        AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
-#endif
-    }
+    TsanQueuedPost() { tsanIgnoreBegin(); }
+    ~TsanQueuedPost() { tsanIgnoreEnd(); }
     TsanQueuedPost(const TsanQueuedPost &) = delete;
     TsanQueuedPost &operator=(const TsanQueuedPost &) = delete;
 };

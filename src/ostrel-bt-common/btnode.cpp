@@ -155,9 +155,33 @@ bool btNode::runBehavior(btCharacter *self)
         return false;
     }
     ++runDepth;
+    m_runs.store(m_runs.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     const bool result = run(self);
+    std::atomic<quint64> &ended = result ? m_successes : m_failures;
+    ended.store(ended.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    m_lastResult.store(result ? btNodeStatistics::Succeeded : btNodeStatistics::Failed, std::memory_order_relaxed);
     --runDepth;
     return result;
+}
+
+btNodeStatistics btNode::statistics() const
+{
+    btNodeStatistics read;
+    read.successes = m_successes.load(std::memory_order_acquire);
+    read.failures = m_failures.load(std::memory_order_acquire);
+    read.runs = m_runs.load(std::memory_order_relaxed);
+    read.lastResult = btNodeStatistics::Result(m_lastResult.load(std::memory_order_relaxed));
+    // A reset between the loads can leave more ended runs than runs.
+    read.onPath = read.runs > read.successes + read.failures;
+    return read;
+}
+
+void btNode::resetStatistics()
+{
+    m_runs.store(0, std::memory_order_relaxed);
+    m_successes.store(0, std::memory_order_relaxed);
+    m_failures.store(0, std::memory_order_relaxed);
+    m_lastResult.store(btNodeStatistics::NoResult, std::memory_order_relaxed);
 }
 
 bool btNode::run(btCharacter *self)

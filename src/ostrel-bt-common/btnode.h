@@ -1,6 +1,7 @@
 // A place in a behaviour tree: a parent, ordered children, a name and a
 // description, and exactly one node type that it owns. Running a node hands
-// the run to its type while the character still thinks.
+// the run to its type while the character still thinks, and counts the run
+// and its result.
 #ifndef BTNODE_H
 #define BTNODE_H
 
@@ -8,8 +9,10 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <atomic>
 
 #include "btglobal.h"
+#include "btnodestatistics.h"
 
 class btNodeType;
 class btCharacter;
@@ -52,6 +55,16 @@ public:
     bool runBehavior(btCharacter *self);
     static constexpr int maximumRunDepth = 4000;
 
+    // The node's runs since it was made or last reset; readable from any
+    // thread while the tree runs, without a lock. Each run is counted by
+    // the thread that runs it with plain atomic loads and stores, which
+    // cost next to nothing: should two threads run the same node at the
+    // same moment (a shared tree run by two characters), a count can be
+    // lost. A run refused because the character stopped thinking or the
+    // run nests too deep is not counted.
+    btNodeStatistics statistics() const;
+    void resetStatistics();
+
 private:
     bool run(btCharacter *self);
 
@@ -60,11 +73,21 @@ private:
     friend class btBrain;
 
     btNodeType *m_type = nullptr;
+    // Next to m_type, which every run reads, so that counting touches no
+    // further cache line. A run is on the path while runs exceeds
+    // successes + failures. Each result is stored with release after the
+    // run's count, and read with acquire before it, so a reader never sees
+    // more ended runs than runs.
+    std::atomic<quint64> m_runs{0};
+    std::atomic<quint64> m_successes{0};
+    std::atomic<quint64> m_failures{0};
+    std::atomic<quint8> m_lastResult{btNodeStatistics::NoResult};
     btNode *m_parent = nullptr;
     QList<btNode *> m_children;
     QString m_name;
     QString m_description;
     QList<QVariant> nodeData;
+
 };
 
 #endif

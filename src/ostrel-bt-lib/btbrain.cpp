@@ -3,10 +3,10 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QSet>
-
 #include <algorithm>
 
-#include "btdocumentlines.h"
+
+#include "btdocumentreading.h"
 #include "btfactory.h"
 #include "btnode.h"
 
@@ -31,7 +31,15 @@ int lineAt(QStringView text, qsizetype offset)
     return line;
 }
 
-// Why the text is not handed to the XML reader, or an empty string. Looks for
+// Why the text is not handed to the XML reader: what is wrong ("what" empty
+// when nothing is) and the line where it begins.
+struct Refusal
+{
+    QString what;
+    int line = 0;
+};
+
+// Why the text is not handed to the XML reader, if it is not. Looks for
 // elements nested deeper than maximumNesting and for entity declarations:
 // the XML reader bounds what one entity expands to, but not how often it is
 // used, so a few kilobytes that use one entity thousands of times expand to
@@ -39,7 +47,7 @@ int lineAt(QStringView text, qsizetype offset)
 // knows just enough XML to skip comments, CDATA sections, processing
 // instructions, the document type declaration and quoted attribute values;
 // whatever else is wrong with the text is left to the XML reader to report.
-QString refusal(QStringView text)
+Refusal refusal(QStringView text)
 {
     const qsizetype size = text.size();
     const char16_t *const data = text.utf16();
@@ -76,8 +84,7 @@ QString refusal(QStringView text)
         } else if (rest.startsWith(u"<?")) {
             i = skipPast(i + 2, u"?>");
         } else if (rest.startsWith(u"<!ENTITY")) {
-            return QStringLiteral("behavior tree document declares an entity at line %1: document not read")
-                .arg(lineAt(text, i));
+            return {QStringLiteral("behavior tree document declares an entity"), lineAt(text, i)};
         } else if (rest.startsWith(u"<!DOCTYPE")) {
             // Up to the internal subset, whose declarations the loop visits
             // one by one, or to the end of the declaration.
@@ -92,15 +99,28 @@ QString refusal(QStringView text)
             if (end < 0)
                 break;
             if (data[end - 2] != u'/' && ++depth > maximumNesting) {
-                return QStringLiteral("behavior tree document nested deeper than %1 elements at line %2: "
-                                      "document not read")
-                    .arg(maximumNesting)
-                    .arg(lineAt(text, i));
+                return {QStringLiteral("behavior tree document nested deeper than %1 elements").arg(maximumNesting),
+                        lineAt(text, i)};
             }
             i = end;
         }
     }
-    return QString();
+    return {};
+}
+
+// The element after element in document order, below top; null past the
+// last one. Walks without recursion, so nesting costs no stack.
+QDomElement nextElement(const QDomElement &element, const QDomElement &top)
+{
+    const QDomElement child = element.firstChildElement();
+    if (!child.isNull())
+        return child;
+    for (QDomElement up = element; !up.isNull() && up != top; up = up.parentNode().toElement()) {
+        const QDomElement sibling = up.nextSiblingElement();
+        if (!sibling.isNull())
+            return sibling;
+    }
+    return QDomElement();
 }
 
 } // namespace
@@ -108,33 +128,74 @@ QString refusal(QStringView text)
 btBrain::btBrain(QString data)
     : QObject(nullptr)
 {
-    const QString refused = refusal(data);
-    if (!refused.isEmpty()) {
-        BOUGH_DEBUG() << refused;
-        return;
-    }
-
+    const btDocumentReading reading(data, &m_readingProblems);
     QDomDocument document;
-    QString error;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(data, &error, &line, &column)) {
-        BOUGH_DEBUG() << "behavior tree document is not well-formed XML: " << error << " at line " << line
-                      << ", column " << column;
+    if (!parse(data, &document))
         return;
-    }
 
-    const btDocumentLines lines(data);
     const QDomElement root = document.documentElement();
     m_name = root.attribute(QStringLiteral("name"));
     parseNodeTypes(root.firstChildElement(QStringLiteral("nodetypes")));
 
-    btFactory *factory = btFactory::instance();
     const QDomElement trees = root.firstChildElement(QStringLiteral("behaviortrees"));
-    for (QDomElement tree = trees.firstChildElement(); !tree.isNull(); tree = tree.nextSiblingElement())
-        m_behaviorTrees.insert(tree.attribute(QStringLiteral("uid")).toInt(), factory->createRootNode(tree, this));
+    const QList<btNode *> roots = createRoots(trees);
     for (QDomElement tree = trees.firstChildElement(); !tree.isNull(); tree = tree.nextSiblingElement())
         parseBehaviorTrees(tree, m_behaviorTrees.value(tree.attribute(QStringLiteral("uid")).toInt()), 0);
+    noteUses(trees, roots);
+}
+
+bool btBrain::parse(const QString &data, QDomDocument *document)
+{
+    const Refusal refused = refusal(data);
+    if (!refused.what.isEmpty()) {
+        btDocumentReading::report(btReadingProblem::Error, refused.line,
+                                  QStringLiteral("%1 at line %2: document not read").arg(refused.what).arg(refused.line),
+                                  refused.what + QStringLiteral(": document not read"));
+        return false;
+    }
+
+    QString error;
+    int line = 0;
+    int column = 0;
+    if (!document->setContent(data, &error, &line, &column)) {
+        const QString what = QStringLiteral("behavior tree document is not well-formed XML: ") + error;
+        btDocumentReading::report(btReadingProblem::Error, line,
+                                  QStringLiteral("%1 at line %2, column %3").arg(what).arg(line).arg(column),
+                                  QStringLiteral("%1 (column %2)").arg(what).arg(column));
+        return false;
+    }
+    return true;
+}
+
+QList<btNode *> btBrain::createRoots(const QDomElement &trees)
+{
+    btFactory *factory = btFactory::instance();
+    QList<btNode *> roots;
+    for (QDomElement tree = trees.firstChildElement(); !tree.isNull(); tree = tree.nextSiblingElement()) {
+        const int uid = tree.attribute(QStringLiteral("uid")).toInt();
+        if (m_behaviorTrees.contains(uid)) {
+            btDocumentReading::report(btReadingProblem::Warning, tree, QStringLiteral("tree uid %1 given again in ").arg(uid),
+                                      QStringLiteral(": the content of both is read into this one"));
+        }
+        btNode *root = factory->createRootNode(tree, this);
+        m_behaviorTrees.insert(uid, root);
+        roots.append(root);
+        m_treeDeclarations.append({uid, root->name(), btDocumentReading::lineOf(tree), false});
+    }
+    return roots;
+}
+
+void btBrain::noteUses(const QDomElement &trees, const QList<btNode *> &roots)
+{
+    QSet<QString> keys;
+    for (QDomElement element = trees.firstChildElement(); !element.isNull(); element = nextElement(element, trees)) {
+        if (element.hasAttribute(QStringLiteral("nodetype")))
+            keys.insert(element.attribute(QStringLiteral("nodetype")));
+    }
+    for (btNodeTypeDeclaration &declaration : m_nodeTypeDeclarations)
+        declaration.used = keys.contains(declaration.key);
+    for (qsizetype i = 0; i < roots.size(); ++i)
+        m_treeDeclarations[i].referenced = roots.at(i)->parentNode() != nullptr;
 }
 
 btBrain::~btBrain()
@@ -189,6 +250,21 @@ int btBrain::behaviorTreesCount()
     return m_behaviorTrees.count();
 }
 
+QList<btReadingProblem> btBrain::readingProblems() const
+{
+    return m_readingProblems;
+}
+
+QList<btNodeTypeDeclaration> btBrain::nodeTypeDeclarations() const
+{
+    return m_nodeTypeDeclarations;
+}
+
+QList<btTreeDeclaration> btBrain::treeDeclarations() const
+{
+    return m_treeDeclarations;
+}
+
 QString btBrain::name() const
 {
     return m_name;
@@ -213,8 +289,11 @@ void btBrain::parseNodeTypes(QDomNode xNode)
 {
     btFactory *factory = btFactory::instance();
     for (QDomElement definition = xNode.firstChildElement(); !definition.isNull();
-         definition = definition.nextSiblingElement())
+         definition = definition.nextSiblingElement()) {
+        m_nodeTypeDeclarations.append(
+            {definition.attribute(QStringLiteral("classname")), btDocumentReading::lineOf(definition), false});
         factory->initNodeType(definition);
+    }
 }
 
 void btBrain::parseBehaviorTrees(QDomNode xNode, btNode *node, int nodeIndex)
@@ -222,82 +301,115 @@ void btBrain::parseBehaviorTrees(QDomNode xNode, btNode *node, int nodeIndex)
     readContent(xNode.toElement(), node, nodeIndex, 0);
 }
 
+// What reading one element's content carries from one child element to the
+// next: the node the content goes into, where it stands, and its decorators.
+struct btBrain::Content
+{
+    btNode *node;
+    // node's position among its parent's children.
+    int nodeIndex;
+    // node's level below its tree's root, moved down by each decorator.
+    int level;
+    // The innermost decorator read so far, and whether node already hangs
+    // below it: node waits outside the tree from its first decorator until
+    // its first child node or the end of its content.
+    btNode *lastDecorator = nullptr;
+    bool attached = true;
+};
+
 void btBrain::readContent(const QDomElement &element, btNode *node, int nodeIndex, int depth)
 {
     if (!node)
         return;
 
-    btFactory *factory = btFactory::instance();
-    btNode *lastDecorator = nullptr;
-    bool attached = true;
-    // node's level, moved down by each of its decorators.
-    int level = depth;
-    const auto tooDeep = [](const QDomElement &child) {
-        BOUGH_DEBUG() << "behavior tree deeper than " << maximumDepth << " levels at "
-                      << btDocumentLines::placeOf(child) << ": element left out";
-    };
-
+    Content content{node, nodeIndex, depth};
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        const QString tag = child.tagName();
-        if (child.hasAttribute(QStringLiteral("uid"))) {
-            if (level + 1 > maximumDepth)
-                tooDeep(child);
-            else
-                readContent(child, m_behaviorTrees.value(child.attribute(QStringLiteral("uid")).toInt()), 0, level + 1);
-        } else if (tag == QLatin1String("property")) {
-            factory->addProperty(node, child, this);
-        } else if (tag == QLatin1String("decorator")) {
-            if (level + 1 > maximumDepth) {
-                tooDeep(child);
-                continue;
-            }
-            btNode *decorator = nullptr;
-            if (!lastDecorator) {
-                btNode *parent = node->parentNode();
-                if (!parent) {
-                    BOUGH_DEBUG() << "decorator of a tree root in " << btDocumentLines::placeOf(child)
-                                  << ": element left out";
-                    continue;
-                }
-                if (!factory->canCreate(child.attribute(QStringLiteral("nodetype")), child))
-                    continue;
-                if (parent->child(nodeIndex) != node)
-                    nodeIndex = node->row();
-                parent->removeChild(nodeIndex);
-                decorator = factory->newObject(child, parent, this);
-                if (decorator)
-                    attached = false;
-                else
-                    parent->insertChild(nodeIndex, node);
-            } else {
-                decorator = factory->newObject(child, lastDecorator, this);
-            }
-            if (!decorator)
-                continue;
-            lastDecorator = decorator;
-            if (child.hasChildNodes())
-                readContent(child, decorator, decorator->row(), level);
-            decorator->doneParsingChildren();
-            ++level;
-        } else {
-            if (level + 1 > maximumDepth) {
-                tooDeep(child);
-                continue;
-            }
-            if (!attached) {
-                lastDecorator->appendChild(node);
-                attached = true;
-            }
-            btNode *made = factory->newObject(child, node, this);
-            if (made) {
-                if (child.hasChildNodes())
-                    readContent(child, made, node->childCount() - 1, level + 1);
-                made->doneParsingChildren();
-            }
-        }
+        if (child.hasAttribute(QStringLiteral("uid")))
+            readTreeElement(child, content);
+        else if (child.tagName() == QLatin1String("property"))
+            btFactory::instance()->addProperty(node, child, this);
+        else if (child.tagName() == QLatin1String("decorator"))
+            readDecorator(child, content);
+        else
+            readNodeElement(child, content);
     }
     // A decorated node without child nodes still joins the tree below its
     // last decorator.
-    if (!attached)
-        lastDecorator->appendChild(node);
+    attachBelowDecorators(content);
+}
+
+bool btBrain::fitsBelow(const QDomElement &child, int level)
+{
+    if (level + 1 <= maximumDepth)
+        return true;
+    btDocumentReading::report(btReadingProblem::Error, child,
+                              QStringLiteral("behavior tree deeper than %1 levels at ").arg(maximumDepth),
+                              QStringLiteral(": element left out"));
+    return false;
+}
+
+void btBrain::readTreeElement(const QDomElement &tree, const Content &content)
+{
+    if (fitsBelow(tree, content.level))
+        readContent(tree, m_behaviorTrees.value(tree.attribute(QStringLiteral("uid")).toInt()), 0, content.level + 1);
+}
+
+void btBrain::readDecorator(const QDomElement &decoratorElement, Content &content)
+{
+    if (!fitsBelow(decoratorElement, content.level))
+        return;
+    btNode *decorator = content.lastDecorator ? btFactory::instance()->newObject(decoratorElement, content.lastDecorator, this)
+                                              : wrapInFirstDecorator(decoratorElement, content);
+    if (!decorator)
+        return;
+    content.lastDecorator = decorator;
+    if (decoratorElement.hasChildNodes())
+        readContent(decoratorElement, decorator, decorator->row(), content.level);
+    decorator->doneParsingChildren();
+    ++content.level;
+}
+
+btNode *btBrain::wrapInFirstDecorator(const QDomElement &decoratorElement, Content &content)
+{
+    btFactory *factory = btFactory::instance();
+    btNode *parent = content.node->parentNode();
+    if (!parent) {
+        btDocumentReading::report(btReadingProblem::Error, decoratorElement, QStringLiteral("decorator of a tree root in "),
+                                  QStringLiteral(": element left out"));
+        return nullptr;
+    }
+    if (!factory->canCreate(decoratorElement.attribute(QStringLiteral("nodetype")), decoratorElement))
+        return nullptr;
+    // The node takes its place among its parent's children again when the
+    // decorator cannot be made after all.
+    if (parent->child(content.nodeIndex) != content.node)
+        content.nodeIndex = content.node->row();
+    parent->removeChild(content.nodeIndex);
+    btNode *decorator = factory->newObject(decoratorElement, parent, this);
+    if (decorator)
+        content.attached = false;
+    else
+        parent->insertChild(content.nodeIndex, content.node);
+    return decorator;
+}
+
+void btBrain::readNodeElement(const QDomElement &nodeElement, Content &content)
+{
+    if (!fitsBelow(nodeElement, content.level))
+        return;
+    attachBelowDecorators(content);
+    btNode *made = btFactory::instance()->newObject(nodeElement, content.node, this);
+    if (!made)
+        return;
+    if (nodeElement.hasChildNodes())
+        readContent(nodeElement, made, content.node->childCount() - 1, content.level + 1);
+    made->doneParsingChildren();
+}
+
+void btBrain::attachBelowDecorators(Content &content)
+{
+    if (content.attached)
+        return;
+    content.lastDecorator->appendChild(content.node);
+    content.attached = true;
 }

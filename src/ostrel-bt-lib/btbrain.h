@@ -12,7 +12,12 @@
 #include <QString>
 
 #include "btglobal.h"
+#include "btnodetypedeclaration.h"
+#include "btreadingproblem.h"
+#include "bttreedeclaration.h"
 
+class QDomDocument;
+class QDomElement;
 class btNode;
 
 class BOUGH_EXPORT btBrain : public QObject
@@ -27,8 +32,15 @@ public:
 
     btNode *getBehaviorTree(int index);
     int behaviorTreesCount();
-    // The uids of the trees read, in ascending order.
+    // The uids of the trees, in ascending order.
     QList<int> behaviorTreeUids() const;
+
+    // What reading the document met, for a checker. The problems in the
+    // order met, each also written as a debug line; the node type
+    // definitions and the tree elements in document order.
+    QList<btReadingProblem> readingProblems() const;
+    QList<btNodeTypeDeclaration> nodeTypeDeclarations() const;
+    QList<btTreeDeclaration> treeDeclarations() const;
 
     QString name() const;
     void setName(QString name);
@@ -43,14 +55,34 @@ public:
     static constexpr int maximumDepth = 1000;
 
 private:
+    // Refuses a text the XML reader must not be given, then parses it; a
+    // reading problem when either fails.
+    static bool parse(const QString &data, QDomDocument *document);
+    // The root of each tree element, in document order, filed by uid.
+    QList<btNode *> createRoots(const QDomElement &trees);
+    // Which declared node types the trees name, which trees hang below others.
+    void noteUses(const QDomElement &trees, const QList<btNode *> &roots);
     void parseNodeTypes(QDomNode xNode);
     void parseBehaviorTrees(QDomNode xNode, btNode *node, int nodeIndex);
-    // depth: node's level below its tree's root.
+    // Reads element's content into node; depth: node's level below its
+    // tree's root. One function per kind of child element.
+    struct Content;
     void readContent(const QDomElement &element, btNode *node, int nodeIndex, int depth);
+    void readTreeElement(const QDomElement &tree, const Content &content);
+    void readDecorator(const QDomElement &decoratorElement, Content &content);
+    btNode *wrapInFirstDecorator(const QDomElement &decoratorElement, Content &content);
+    void readNodeElement(const QDomElement &nodeElement, Content &content);
+    void attachBelowDecorators(Content &content);
+    // Whether an element below level is within maximumDepth; a debug line
+    // naming child when not.
+    static bool fitsBelow(const QDomElement &child, int level);
 
     QHash<int, btNode *> m_behaviorTrees;
     QString m_name;
     QString m_description;
+    QList<btReadingProblem> m_readingProblems;
+    QList<btNodeTypeDeclaration> m_nodeTypeDeclarations;
+    QList<btTreeDeclaration> m_treeDeclarations;
 };
 
 #endif

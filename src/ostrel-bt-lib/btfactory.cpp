@@ -7,7 +7,7 @@
 #include <QVariant>
 
 #include "btbrain.h"
-#include "btdocumentlines.h"
+#include "btdocumentreading.h"
 #include "btnode.h"
 #include "btnodetype.h"
 #include "btselectornode.h"
@@ -17,9 +17,23 @@ namespace {
 
 btFactory *m_instance = nullptr;
 
-QString placeOf(const QDomNode &element)
+constexpr btReadingProblem::Severity error = btReadingProblem::Error;
+constexpr btReadingProblem::Severity warning = btReadingProblem::Warning;
+
+// The texts Qt reads as a bool on purpose; it reads every other text too.
+bool isBoolText(const QString &text)
 {
-    return btDocumentLines::placeOf(element);
+    for (const char *accepted : {"true", "false", "1", "0"}) {
+        if (text.compare(QLatin1String(accepted), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// "\"text\"", for names in debug lines.
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 btNodeType::nodeType categoryOf(const QString &category)
@@ -88,12 +102,29 @@ void btFactory::registerNodeType(btNodeType *nodeType)
 {
     if (!nodeType)
         return;
-    m_nodeTypes.insert(QString::fromLatin1(nodeType->metaObject()->className()), nodeType);
+    const QString key = QString::fromLatin1(nodeType->metaObject()->className());
+    btNodeType *&entry = m_nodeTypes[key];
+    if (entry && entry != nodeType)
+        BOUGH_DEBUG() << "node type \"" << key << "\" registered again: the new prototype replaces the earlier one";
+    entry = nodeType;
 }
 
 btNodeType *btFactory::getRegisteredNodeType(QString className)
 {
     return m_nodeTypes.value(className, nullptr);
+}
+
+QString btFactory::keyOf(const btNodeType *type) const
+{
+    if (!type)
+        return QString();
+    const QMetaObject *meta = type->metaObject();
+    QString key;
+    for (auto entry = m_nodeTypes.cbegin(); entry != m_nodeTypes.cend(); ++entry) {
+        if (entry.value()->metaObject() == meta && (key.isNull() || entry.key() < key))
+            key = entry.key();
+    }
+    return key.isNull() ? QString::fromLatin1(meta->className()) : key;
 }
 
 bool btFactory::canCreate(const QString &key, const QDomNode &element)
@@ -109,7 +140,8 @@ btNodeType *btFactory::creatable(const QString &key, const QDomNode &element, in
         if (element.isNull())
             BOUGH_DEBUG() << "unknown node type \"" << key << "\": no node made";
         else
-            BOUGH_DEBUG() << "unknown node type \"" << key << "\" in " << placeOf(element) << ": element left out";
+            btDocumentReading::report(error, element, QStringLiteral("unknown node type %1 in ").arg(quoted(key)),
+                                      QStringLiteral(": element left out"));
         return nullptr;
     }
     const QMetaObject *meta = prototype->metaObject();
@@ -122,8 +154,9 @@ btNodeType *btFactory::creatable(const QString &key, const QDomNode &element, in
     if (element.isNull())
         BOUGH_DEBUG() << "node type \"" << key << "\" has no invokable default constructor: no node made";
     else
-        BOUGH_DEBUG() << "node type \"" << key << "\" has no invokable default constructor, in "
-                      << placeOf(element) << ": element left out";
+        btDocumentReading::report(error, element,
+                                  QStringLiteral("node type %1 has no invokable default constructor, in ").arg(quoted(key)),
+                                  QStringLiteral(": element left out"));
     return nullptr;
 }
 
@@ -165,8 +198,8 @@ btNode *btFactory::newObject(QDomNode xmlNode, btNode *parentNode, btBrain *brai
     if (key == QLatin1String("[reference]")) {
         const QDomElement property = element.firstChildElement();
         if (property.isNull())
-            BOUGH_DEBUG() << "reference without a \"reference\" property in " << placeOf(element)
-                          << ": reference left out";
+            btDocumentReading::report(error, element, QStringLiteral("reference without a \"reference\" property in "),
+                                      QStringLiteral(": reference left out"));
         else
             addProperty(parentNode, property, brain);
         return nullptr;
@@ -214,8 +247,8 @@ void btFactory::initNodeType(QDomNode xmlNode)
     const QString className = definition.attribute(QStringLiteral("classname"));
     btNodeType *prototype = getRegisteredNodeType(className);
     if (!prototype) {
-        BOUGH_DEBUG() << "unknown node type class \"" << className << "\" in " << placeOf(definition)
-                      << ": definition ignored";
+        btDocumentReading::report(error, definition, QStringLiteral("unknown node type class %1 in ").arg(quoted(className)),
+                                  QStringLiteral(": definition ignored"));
         return;
     }
     prototype->setName(definition.attribute(QStringLiteral("name")));
@@ -231,8 +264,6 @@ void btFactory::initNodeType(QDomNode xmlNode)
 
 void btFactory::addProperty(btNode *node, QDomNode xNode, btBrain *brain)
 {
-    static const int childWeightsType = btRegisterChildWeights();
-
     const QDomElement property = xNode.toElement();
     if (property.isNull() || !node)
         return;
@@ -242,28 +273,19 @@ void btFactory::addProperty(btNode *node, QDomNode xNode, btBrain *brain)
         return;
     }
 
+    // The parameter's data type is the name its present value holds: the
+    // declaration's text until the parameter is set. "btChildWeights" names
+    // a type once it is registered.
+    btRegisterChildWeights();
     btNodeType *type = node->type();
     const QByteArray propertyName = name.toUtf8();
-    const QMetaType dataType = QMetaType::fromName(type->property(propertyName.constData()).toString().toUtf8());
-
+    const QVariant present = type->property(propertyName.constData());
+    const QMetaType dataType = QMetaType::fromName(present.toString().toUtf8());
     QVariant value;
-    if (dataType.id() == QMetaType::QVariantList) {
-        QVariantList list;
-        for (QDomElement entry = property.firstChildElement(); !entry.isNull(); entry = entry.nextSiblingElement()) {
-            if (entry.hasAttribute(QStringLiteral("value")))
-                list.append(entry.attribute(QStringLiteral("value")));
-        }
-        value = list;
-    } else if (dataType.isValid() && dataType.id() == childWeightsType) {
-        QVariantList list;
-        for (QDomElement entry = property.firstChildElement(); !entry.isNull(); entry = entry.nextSiblingElement()) {
-            if (entry.hasAttribute(QStringLiteral("value")))
-                list.append(entry.attribute(QStringLiteral("value")).toDouble());
-        }
-        value = list;
-    } else if (dataType.isValid()) {
-        value = convertedText(dataType, property.attribute(QStringLiteral("value")));
-    }
+    if (dataType.isValid())
+        value = parameterValue(property, name, dataType);
+    else
+        reportUnknownDataType(type, name, present, property);
     type->setProperty(propertyName.constData(), value);
 }
 
@@ -295,19 +317,107 @@ bool btFactory::setParameter(btNode *node, const QString &name, const QString &t
     return true;
 }
 
-QVariant btFactory::convertedText(const QMetaType &dataType, const QString &text)
+void btFactory::reportUnknownDataType(btNodeType *type, const QString &name, const QVariant &present,
+                                      const QDomElement &property)
+{
+    const QString key = keyOf(type);
+    if (!type->dynamicPropertyNames().contains(name.toUtf8())) {
+        btDocumentReading::report(warning, property,
+                                  QStringLiteral("node type %1 declares no parameter %2, in ").arg(quoted(key), quoted(name)),
+                                  QStringLiteral(": parameter not set"));
+        return;
+    }
+    btNodeType *prototype = getRegisteredNodeType(key);
+    const QString declared = prototype ? prototype->property(name.toUtf8().constData()).toString() : QString();
+    if (present.metaType() == QMetaType::fromType<QString>() && present.toString() == declared) {
+        btDocumentReading::report(
+            warning, property,
+            QStringLiteral("parameter %1 has the data type %2, which names no type, in ").arg(quoted(name), quoted(declared)),
+            QStringLiteral(": parameter not set"));
+        return;
+    }
+    btDocumentReading::report(warning, property, QStringLiteral("parameter %1 set again in ").arg(quoted(name)),
+                              QStringLiteral(": parameter removed"));
+}
+
+QVariant btFactory::convertedText(const QMetaType &dataType, const QString &text, bool *converted)
 {
     QVariant value(text);
-    value.convert(dataType);
+    bool ok = value.convert(dataType);
     // Qt reads text as a 64-bit number and keeps the low bits for the
     // narrower integer types ("99999999999" as int gives 1215752191); a
     // number outside the type's range does not convert.
     const int id = dataType.id();
-    const bool narrowInteger = id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::Short
-        || id == QMetaType::UShort;
-    if (narrowInteger && value.toLongLong() != QVariant(text).toLongLong())
+    const bool narrowInteger =
+        id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::Short || id == QMetaType::UShort;
+    if (narrowInteger && value.toLongLong() != QVariant(text).toLongLong()) {
         value = QVariant(dataType);
+        ok = false;
+    }
+    if (converted)
+        *converted = ok;
     return value;
+}
+
+QVariant btFactory::parameterValue(const QDomElement &property, const QString &name, QMetaType dataType)
+{
+    const int childWeightsType = btRegisterChildWeights();
+    if (dataType.id() == QMetaType::QVariantList)
+        return textList(property);
+    if (dataType.id() == childWeightsType)
+        return numberList(property, name);
+
+    const QString text = property.attribute(QStringLiteral("value"));
+    bool converted = false;
+    const QVariant value = convertedText(dataType, text, &converted);
+    const int id = dataType.id();
+
+    const QString what = QStringLiteral("value %1 of parameter %2").arg(quoted(text), quoted(name));
+    const QString typeName = quoted(QString::fromLatin1(dataType.name()));
+    if (!value.isValid()) {
+        btDocumentReading::report(
+            warning, property,
+            QStringLiteral("parameter %1 has the data type %2, which holds no value, in ").arg(quoted(name), typeName),
+            QStringLiteral(": parameter not set"));
+    } else if (!converted) {
+        btDocumentReading::report(warning, property, QStringLiteral("%1 does not convert to %2, in ").arg(what, typeName),
+                                  QStringLiteral(": parameter set to the type's default"));
+    } else if (id == QMetaType::Bool && !isBoolText(text)) {
+        // Qt reads every text but "false", "0" and "" as true.
+        btDocumentReading::report(warning, property,
+                                  QStringLiteral("%1 is neither true, false, 1 nor 0, in ").arg(what),
+                                  QStringLiteral(": parameter read as %1").arg(QLatin1String(value.toBool() ? "true" : "false")));
+    }
+    return value;
+}
+
+QVariant btFactory::textList(const QDomElement &property)
+{
+    QVariantList list;
+    for (QDomElement entry = property.firstChildElement(); !entry.isNull(); entry = entry.nextSiblingElement()) {
+        if (entry.hasAttribute(QStringLiteral("value")))
+            list.append(entry.attribute(QStringLiteral("value")));
+    }
+    return list;
+}
+
+QVariant btFactory::numberList(const QDomElement &property, const QString &name)
+{
+    QVariantList list;
+    for (QDomElement entry = property.firstChildElement(); !entry.isNull(); entry = entry.nextSiblingElement()) {
+        if (!entry.hasAttribute(QStringLiteral("value")))
+            continue;
+        const QString text = entry.attribute(QStringLiteral("value"));
+        bool isNumber = false;
+        const double number = text.toDouble(&isNumber);
+        if (!isNumber) {
+            btDocumentReading::report(
+                warning, entry, QStringLiteral("entry %1 of parameter %2 is no number, in ").arg(quoted(text), quoted(name)),
+                QStringLiteral(": entry read as 0"));
+        }
+        list.append(number);
+    }
+    return list;
 }
 
 void btFactory::attachReference(btNode *node, const QDomElement &property, btBrain *brain)
@@ -316,14 +426,15 @@ void btFactory::attachReference(btNode *node, const QDomElement &property, btBra
     const int uid = uidText.toInt();
     btNode *root = brain->getBehaviorTree(uid);
     if (!root) {
-        BOUGH_DEBUG() << "reference to undefined tree " << uidText << " in " << placeOf(property)
-                      << ": reference left out";
+        btDocumentReading::report(error, property, QStringLiteral("reference to undefined tree %1 in ").arg(uidText),
+                                  QStringLiteral(": reference left out"));
         return;
     }
     // The wrappers are new and go below node, so they cannot close a cycle.
     if (closesCycle(root, node)) {
-        BOUGH_DEBUG() << "reference cycle: tree " << uid << " would contain itself, in " << placeOf(property)
-                      << ": reference left out";
+        btDocumentReading::report(error, property,
+                                  QStringLiteral("reference cycle: tree %1 would contain itself, in ").arg(uid),
+                                  QStringLiteral(": reference left out"));
         return;
     }
     // Wrapper elements nest without recursion in the reader; they count
@@ -332,8 +443,10 @@ void btFactory::attachReference(btNode *node, const QDomElement &property, btBra
     for (QDomElement wrapper = property.firstChildElement(); !wrapper.isNull(); wrapper = wrapper.nextSiblingElement())
         ++wrappers;
     if (wrappers > btBrain::maximumDepth) {
-        BOUGH_DEBUG() << "reference to tree " << uid << " wrapped in more than " << btBrain::maximumDepth
-                      << " nodes, in " << placeOf(property) << ": reference left out";
+        btDocumentReading::report(
+            error, property,
+            QStringLiteral("reference to tree %1 wrapped in more than %2 nodes, in ").arg(uid).arg(btBrain::maximumDepth),
+            QStringLiteral(": reference left out"));
         return;
     }
 

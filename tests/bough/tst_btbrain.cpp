@@ -12,6 +12,7 @@
 #include "btselectornode.h"
 #include "btsequencenode.h"
 #include "debuglines.h"
+#include "problemlines.h"
 #include "recordingnode.h"
 
 // Stand-ins for the game's node types, so that documents read as the game
@@ -57,11 +58,13 @@ namespace {
 
 using Brain = std::unique_ptr<btBrain>;
 
-// The trees of a small document whose node types are all recordingNode.
+// The trees of a small document whose node types are all recordingNode,
+// with one parameter "p", an int.
 QString document(const QString &trees)
 {
     return QStringLiteral("<data name=\"test\"><nodetypes>"
-                          "<nodetype classname=\"recordingNode\" category=\"composite\"/>"
+                          "<nodetype classname=\"recordingNode\" category=\"composite\">"
+                          "<property name=\"p\" datatype=\"int\"/></nodetype>"
                           "</nodetypes><behaviortrees>%1</behaviortrees></data>")
         .arg(trees);
 }
@@ -151,6 +154,7 @@ private slots:
     void depthLimit_data();
     void depthLimit();
     void deletingTheBrainDeletesEveryTreeOnce();
+    void readingReport();
 };
 
 void tst_btBrain::init()
@@ -249,6 +253,12 @@ void tst_btBrain::notXml()
     QTest::ignoreMessage(QtDebugMsg, line.toUtf8().constData());
     Brain brain(new btBrain(text));
     QCOMPARE(debug.lines, QStringList{line});
+    // The checker's form: the line, and the rest of the words.
+    const QRegularExpressionMatch at = QRegularExpression(QStringLiteral("^(.*) at line (\\d+), (column \\d+)$")).match(line);
+    QVERIFY(at.hasMatch());
+    QCOMPARE(brain->readingProblems().size(), 1);
+    QCOMPARE(brain->readingProblems().at(0).format(QStringLiteral("doc")),
+             QStringLiteral("doc:%1: error: %2 (%3)").arg(at.captured(2), at.captured(1), at.captured(3)));
     QCOMPARE(brain->behaviorTreesCount(), 0);
     QCOMPARE(brain->getBehaviorTree(1), nullptr);
     QCOMPARE(brain->getBehaviorTree(0), nullptr);
@@ -440,33 +450,52 @@ void tst_btBrain::parameters_data()
     QTest::addColumn<QString>("datatype");
     QTest::addColumn<QString>("properties");
     QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("line");
 
     const QVariant absent;
-    QTest::newRow("int") << "int" << "<property name=\"p\" value=\"12\"/>" << QVariant(12);
-    QTest::newRow("int from text that is no number") << "int" << "<property name=\"p\" value=\"abc\"/>" << QVariant(0);
-    QTest::newRow("int without a value attribute") << "int" << "<property name=\"p\"/>" << QVariant(0);
-    QTest::newRow("int not set keeps the type name") << "int" << "" << QVariant(QStringLiteral("int"));
-    QTest::newRow("double") << "double" << "<property name=\"p\" value=\"2.5\"/>" << QVariant(2.5);
-    QTest::newRow("bool") << "bool" << "<property name=\"p\" value=\"true\"/>" << QVariant(true);
+    const QString fine;
+    const QString noInt = QStringLiteral("value \"%1\" of parameter \"p\" does not convert to \"int\", in <property> at "
+                                         "line 1: parameter set to the type's default");
+    QTest::newRow("int") << "int" << "<property name=\"p\" value=\"12\"/>" << QVariant(12) << fine;
+    QTest::newRow("int from text that is no number") << "int" << "<property name=\"p\" value=\"abc\"/>" << QVariant(0)
+                                                     << noInt.arg("abc");
+    QTest::newRow("int without a value attribute") << "int" << "<property name=\"p\"/>" << QVariant(0) << noInt.arg("");
+    QTest::newRow("int not set keeps the type name") << "int" << "" << QVariant(QStringLiteral("int")) << fine;
+    QTest::newRow("double") << "double" << "<property name=\"p\" value=\"2.5\"/>" << QVariant(2.5) << fine;
+    QTest::newRow("bool") << "bool" << "<property name=\"p\" value=\"true\"/>" << QVariant(true) << fine;
+    QTest::newRow("bool written False") << "bool" << "<property name=\"p\" value=\"False\"/>" << QVariant(false) << fine;
+    QTest::newRow("bool written no reads as true")
+        << "bool" << "<property name=\"p\" value=\"no\"/>" << QVariant(true)
+        << "value \"no\" of parameter \"p\" is neither true, false, 1 nor 0, in <property> at line 1: parameter read "
+           "as true";
     QTest::newRow("text") << "QString" << "<property name=\"p\" value=\"stay alert\"/>"
-                          << QVariant(QStringLiteral("stay alert"));
+                          << QVariant(QStringLiteral("stay alert")) << fine;
     QTest::newRow("list of texts, entries without value skipped")
         << "QVariantList"
         << "<property name=\"p\"><item value=\"a\"/><item/><item value=\"b\"/><item value=\"c\"/></property>"
-        << QVariant(QVariantList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        << QVariant(QVariantList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) << fine;
     QTest::newRow("child weights, text that is no number gives 0")
         << "btChildWeights"
         << "<property name=\"p\"><item value=\"0.5\"/><item value=\"x\"/><item/><item value=\"2\"/></property>"
-        << QVariant(QVariantList{0.5, 0.0, 2.0});
-    QTest::newRow("undeclared parameter is not set") << "int" << "<property name=\"undeclared\" value=\"1\"/>"
-                                                     << QVariant(QStringLiteral("int"));
-    QTest::newRow("data type the meta-type system does not know") << "noSuchType"
-                                                                   << "<property name=\"p\" value=\"1\"/>" << absent;
+        << QVariant(QVariantList{0.5, 0.0, 2.0})
+        << "entry \"x\" of parameter \"p\" is no number, in <item> at line 1: entry read as 0";
+    QTest::newRow("undeclared parameter is not set")
+        << "int" << "<property name=\"undeclared\" value=\"1\"/>" << QVariant(QStringLiteral("int"))
+        << "node type \"recordingNode\" declares no parameter \"undeclared\", in <property> at line 1: parameter not set";
+    QTest::newRow("data type the meta-type system does not know")
+        << "noSuchType" << "<property name=\"p\" value=\"1\"/>" << absent
+        << "parameter \"p\" has the data type \"noSuchType\", which names no type, in <property> at line 1: parameter "
+           "not set";
     QTest::newRow("set twice removes the parameter")
-        << "int" << "<property name=\"p\" value=\"12\"/><property name=\"p\" value=\"13\"/>" << absent;
-    QTest::newRow("data type that text cannot become") << "QObject*" << "<property name=\"p\" value=\"1\"/>"
-                                                        << QVariant::fromValue<QObject *>(nullptr);
-    QTest::newRow("void is no value") << "void" << "<property name=\"p\" value=\"1\"/>" << absent;
+        << "int" << "<property name=\"p\" value=\"12\"/><property name=\"p\" value=\"13\"/>" << absent
+        << "parameter \"p\" set again in <property> at line 1: parameter removed";
+    QTest::newRow("data type that text cannot become")
+        << "QObject*" << "<property name=\"p\" value=\"1\"/>" << QVariant::fromValue<QObject *>(nullptr)
+        << "value \"1\" of parameter \"p\" does not convert to \"QObject*\", in <property> at line 1: parameter set to "
+           "the type's default";
+    QTest::newRow("void is no value")
+        << "void" << "<property name=\"p\" value=\"1\"/>" << absent
+        << "parameter \"p\" has the data type \"void\", which holds no value, in <property> at line 1: parameter not set";
 }
 
 void tst_btBrain::parameters()
@@ -474,15 +503,20 @@ void tst_btBrain::parameters()
     QFETCH(QString, datatype);
     QFETCH(QString, properties);
     QFETCH(QVariant, value);
+    QFETCH(QString, line);
 
     DebugLines debug;
+    const QStringList lines = line.isEmpty() ? QStringList() : QStringList{line};
+    for (const QString &expected : lines)
+        QTest::ignoreMessage(QtDebugMsg, expected.toUtf8().constData());
     Brain brain(new btBrain(QStringLiteral(
         "<data><nodetypes><nodetype classname=\"recordingNode\" category=\"action\">"
         "<property name=\"p\" datatype=\"%1\"/></nodetype></nodetypes>"
         "<behaviortrees><tree uid=\"1\"><node nodetype=\"recordingNode\" name=\"n\">%2</node></tree>"
         "</behaviortrees></data>")
                                 .arg(datatype, properties)));
-    QCOMPARE(debug.lines, QStringList{});
+    QCOMPARE(debug.lines, lines);
+    compareProblems(brain.get(), lines, btReadingProblem::Warning);
     btNodeType *type = brain->getBehaviorTree(1)->child(0)->type();
     QCOMPARE(type->dynamicPropertyNames().contains("p"), value.isValid());
     QCOMPARE(type->property("p"), value);
@@ -876,6 +910,7 @@ void tst_btBrain::badDocuments()
         QTest::ignoreMessage(QtDebugMsg, line.toUtf8().constData());
     Brain brain(new btBrain(text));
     QCOMPARE(debug.lines, lines);
+    compareProblems(brain.get(), lines, btReadingProblem::Error);
     QCOMPARE(::outline(brain.get()), outline);
 
     // What was read runs and ends.
@@ -954,7 +989,9 @@ void tst_btBrain::depthLimit()
     if (!line.isEmpty())
         QTest::ignoreMessage(QtDebugMsg, line.toUtf8().constData());
     Brain brain(new btBrain(text.join(QLatin1Char('\n'))));
-    QCOMPARE(debug.lines, line.isEmpty() ? QStringList() : QStringList{line});
+    const QStringList lines = line.isEmpty() ? QStringList() : QStringList{line};
+    QCOMPARE(debug.lines, lines);
+    compareProblems(brain.get(), lines, btReadingProblem::Error);
     QCOMPARE(levelsBelow(brain->getBehaviorTree(1), brain.get()), depth);
 }
 
@@ -1002,6 +1039,65 @@ void tst_btBrain::deletingTheBrainDeletesEveryTreeOnce()
     for (auto count = destroyed.cbegin(); count != destroyed.cend(); ++count)
         QCOMPARE(count.value(), 1);
     QCOMPARE(recordingNode::alive, alive);
+}
+
+// What a checker prints, and what it knows about the declarations, for a
+// document with one problem of each severity in each section.
+void tst_btBrain::readingReport()
+{
+    const QString text = QStringLiteral(R"(<data name="report">
+  <nodetypes>
+    <nodetype classname="recordingNode" category="action">
+      <property name="p" datatype="int"/>
+    </nodetype>
+    <nodetype classname="isClose" category="condition"/>
+    <nodetype
+       classname="nothingRegistered"/>
+    <nodetype classname="goUpNode" category="decorator"/>
+  </nodetypes>
+  <behaviortrees>
+    <tree uid="1" name="shared">
+      <node nodetype="recordingNode" name="a">
+        <property name="q" value="1"/>
+        <decorator nodetype="goUpNode"/>
+      </node>
+    </tree>
+    <tree uid="2" name="main">
+      <node nodetype="[reference]"><property name="reference" value="1"/></node>
+      <node nodetype="[reference]"><property name="reference" value="9"/></node>
+    </tree>
+    <tree uid="3" name="first three"/>
+    <tree uid="3" name="second three">
+      <node nodetype="recordingNode"><property name="p" value="x"/></node>
+    </tree>
+  </behaviortrees>
+</data>)");
+    DebugLines debug;
+    Brain brain(new btBrain(text));
+    QStringList printed;
+    for (const btReadingProblem &problem : brain->readingProblems())
+        printed.append(problem.format(QStringLiteral("report.xml")));
+    QCOMPARE(printed,
+             (QStringList{
+                 "report.xml:7: error: unknown node type class \"nothingRegistered\" in <nodetype>: definition ignored",
+                 "report.xml:23: warning: tree uid 3 given again in <tree>: the content of both is read into this one",
+                 "report.xml:14: warning: node type \"recordingNode\" declares no parameter \"q\", in <property>: "
+                 "parameter not set",
+                 "report.xml:20: error: reference to undefined tree 9 in <property>: reference left out",
+                 "report.xml:24: warning: value \"x\" of parameter \"p\" does not convert to \"int\", in <property>: "
+                 "parameter set to the type's default",
+             }));
+    QCOMPARE(debug.lines.size(), printed.size());
+
+    QStringList nodeTypes;
+    for (const btNodeTypeDeclaration &declaration : brain->nodeTypeDeclarations())
+        nodeTypes.append(QStringLiteral("%1 %2 %3").arg(declaration.key).arg(declaration.line).arg(declaration.used));
+    QCOMPARE(nodeTypes, (QStringList{"recordingNode 3 1", "isClose 6 0", "nothingRegistered 7 0", "goUpNode 9 1"}));
+    QStringList trees;
+    for (const btTreeDeclaration &declaration : brain->treeDeclarations())
+        trees.append(QStringLiteral("%1 %2 %3 %4").arg(declaration.uid).arg(declaration.name).arg(declaration.line).arg(declaration.referenced));
+    QCOMPARE(trees, (QStringList{"1 shared 12 1", "2 main 18 0", "3 first three 22 0", "3 second three 23 0"}));
+    QCOMPARE(brain->behaviorTreeUids(), (QList<int>{1, 2, 3}));
 }
 
 QTEST_GUILESS_MAIN(tst_btBrain)

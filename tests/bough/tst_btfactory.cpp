@@ -76,16 +76,27 @@ void tst_btFactory::staticRegistrationRanBeforeMain()
 
 void tst_btFactory::registrationReplacesTheEntry()
 {
+    const QString again = QStringLiteral(
+        "node type \"twiceRegisteredNode\" registered again: the new prototype replaces the earlier one");
     auto *first = new twiceRegisteredNode();
     auto *second = new twiceRegisteredNode();
+    DebugLines debug;
     Registration<twiceRegisteredNode> firstRegistration(first);
     QCOMPARE(btFactory::instance()->getRegisteredNodeType(QStringLiteral("twiceRegisteredNode")), first);
+    QCOMPARE(debug.lines, QStringList{});
+    QTest::ignoreMessage(QtDebugMsg, again.toUtf8().constData());
     Registration<twiceRegisteredNode> secondRegistration(second);
     QCOMPARE(btFactory::instance()->getRegisteredNodeType(QStringLiteral("twiceRegisteredNode")), second);
+    QCOMPARE(debug.lines, QStringList{again});
 
     // Filed under the most derived class name, even through a base pointer.
+    QTest::ignoreMessage(QtDebugMsg, again.toUtf8().constData());
     btFactory::instance()->registerNodeType(static_cast<btNodeType *>(first));
     QCOMPARE(btFactory::instance()->getRegisteredNodeType(QStringLiteral("twiceRegisteredNode")), first);
+    // The prototype that is already there, registered once more, replaces
+    // nothing.
+    btFactory::instance()->registerNodeType(first);
+    QCOMPARE(debug.lines, (QStringList{again, again}));
     QCOMPARE(btFactory::instance()->getRegisteredNodeType(QStringLiteral("recordingNode"))->metaObject(),
              &recordingNode::staticMetaObject);
     // The factory let go of it and does not delete it.

@@ -21,6 +21,7 @@
 #include "btfactory.h"
 #include "btnode.h"
 #include "debuglines.h"
+#include "problemlines.h"
 #include "recordingnode.h"
 
 namespace {
@@ -200,6 +201,7 @@ void tst_HostileDocuments::entityExpansion()
     Brain brain = readWithin(text, 60);
     QVERIFY(brain);
     QCOMPARE(debug.lines, QStringList{line});
+    compareProblems(brain.get(), debug.lines, btReadingProblem::Error);
     QCOMPARE(brain->behaviorTreesCount(), 0);
     QVERIFY(brain->name().isEmpty());
     if (memory.available())
@@ -299,6 +301,7 @@ void tst_HostileDocuments::deepNesting()
     Brain brain = readWithin(text, 60);
     QVERIFY(brain);
     QCOMPARE(debug.lines, QStringList{line});
+    compareProblems(brain.get(), debug.lines, btReadingProblem::Error);
     if (treeDepth < 0) {
         QCOMPARE(brain->behaviorTreesCount(), 0);
         if (memory.available())
@@ -561,44 +564,61 @@ void tst_HostileDocuments::parameterValuesThatDoNotConvert_data()
     QTest::addColumn<QString>("datatype");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QVariant>("expected");
+    QTest::addColumn<QString>("line");
 
-    QTest::newRow("int abc") << "int" << "abc" << QVariant(0);
-    QTest::newRow("int 1e5") << "int" << "1e5" << QVariant(0);
-    QTest::newRow("int 12.5") << "int" << "12.5" << QVariant(0);
-    QTest::newRow("int 99999999999 is out of range") << "int" << "99999999999" << QVariant(0);
-    QTest::newRow("int 4294967297 is out of range") << "int" << "4294967297" << QVariant(0);
-    QTest::newRow("int -99999999999 is out of range") << "int" << "-99999999999" << QVariant(0);
-    QTest::newRow("int 2147483647 fits") << "int" << "2147483647" << QVariant(2147483647);
-    QTest::newRow("int -0") << "int" << "-0" << QVariant(0);
-    QTest::newRow("uint -1") << "uint" << "-1" << QVariant(0u);
-    QTest::newRow("short 70000 is out of range") << "short" << "70000" << QVariant::fromValue<short>(0);
-    QTest::newRow("qlonglong 99999999999 fits") << "qlonglong" << "99999999999" << QVariant(99999999999LL);
-    QTest::newRow("double abc") << "double" << "abc" << QVariant(0.0);
-    QTest::newRow("double 1e5") << "double" << "1e5" << QVariant(100000.0);
-    QTest::newRow("double 12,5") << "double" << "12,5" << QVariant(0.0);
-    QTest::newRow("double 99999999999") << "double" << "99999999999" << QVariant(99999999999.0);
-    QTest::newRow("bool false") << "bool" << "false" << QVariant(false);
-    QTest::newRow("bool 0") << "bool" << "0" << QVariant(false);
-    QTest::newRow("bool empty") << "bool" << "" << QVariant(false);
+    const QString converts;
+    // The debug line for a text that does not make a value of the type.
+    const auto noValue = [](const char *value, const char *datatype) {
+        return QStringLiteral("value \"%1\" of parameter \"p\" does not convert to \"%2\", in <property> at line 1: "
+                              "parameter set to the type's default")
+            .arg(QLatin1String(value), QLatin1String(datatype));
+    };
+    const auto noBool = [](const char *value) {
+        return QStringLiteral("value \"%1\" of parameter \"p\" is neither true, false, 1 nor 0, in <property> at line "
+                              "1: parameter read as %2")
+            .arg(QLatin1String(value), QLatin1String(*value ? "true" : "false"));
+    };
+
+    QTest::newRow("int abc") << "int" << "abc" << QVariant(0) << noValue("abc", "int");
+    QTest::newRow("int 1e5") << "int" << "1e5" << QVariant(0) << noValue("1e5", "int");
+    QTest::newRow("int 12.5") << "int" << "12.5" << QVariant(0) << noValue("12.5", "int");
+    QTest::newRow("int 99999999999 is out of range") << "int" << "99999999999" << QVariant(0) << noValue("99999999999", "int");
+    QTest::newRow("int 4294967297 is out of range") << "int" << "4294967297" << QVariant(0) << noValue("4294967297", "int");
+    QTest::newRow("int -99999999999 is out of range") << "int" << "-99999999999" << QVariant(0) << noValue("-99999999999", "int");
+    QTest::newRow("int 2147483647 fits") << "int" << "2147483647" << QVariant(2147483647) << converts;
+    QTest::newRow("int -0") << "int" << "-0" << QVariant(0) << converts;
+    QTest::newRow("uint -1") << "uint" << "-1" << QVariant(0u) << noValue("-1", "uint");
+    QTest::newRow("short 70000 is out of range") << "short" << "70000" << QVariant::fromValue<short>(0) << noValue("70000", "short");
+    QTest::newRow("qlonglong 99999999999 fits") << "qlonglong" << "99999999999" << QVariant(99999999999LL) << converts;
+    QTest::newRow("double abc") << "double" << "abc" << QVariant(0.0) << noValue("abc", "double");
+    QTest::newRow("double 1e5") << "double" << "1e5" << QVariant(100000.0) << converts;
+    QTest::newRow("double 12,5") << "double" << "12,5" << QVariant(0.0) << noValue("12,5", "double");
+    QTest::newRow("double 99999999999") << "double" << "99999999999" << QVariant(99999999999.0) << converts;
+    QTest::newRow("bool false") << "bool" << "false" << QVariant(false) << converts;
+    QTest::newRow("bool 0") << "bool" << "0" << QVariant(false) << converts;
+    QTest::newRow("bool empty") << "bool" << "" << QVariant(false) << noBool("");
     // Qt's text-to-bool rule: every other text is true, "no" and "abc" too.
-    QTest::newRow("bool abc") << "bool" << "abc" << QVariant(true);
+    QTest::newRow("bool abc") << "bool" << "abc" << QVariant(true) << noBool("abc");
 }
 
 // A parameter text that does not make a number of the declared type gives
-// the type's default value, never a different number.
+// the type's default value, never a different number, and says so.
 void tst_HostileDocuments::parameterValuesThatDoNotConvert()
 {
     QFETCH(QString, datatype);
     QFETCH(QString, value);
     QFETCH(QVariant, expected);
+    QFETCH(QString, line);
 
     DebugLines debug;
+    if (!line.isEmpty())
+        QTest::ignoreMessage(QtDebugMsg, line.toUtf8().constData());
     Brain brain(new btBrain(QStringLiteral("<data><nodetypes><nodetype classname=\"recordingNode\">"
                                            "<property name=\"p\" datatype=\"%1\"/></nodetype></nodetypes>"
                                            "<behaviortrees><tree uid=\"1\"><node nodetype=\"recordingNode\">"
                                            "<property name=\"p\" value=\"%2\"/></node></tree></behaviortrees></data>")
                                 .arg(datatype, value)));
-    QCOMPARE(debug.lines, QStringList{});
+    QCOMPARE(debug.lines, line.isEmpty() ? QStringList() : QStringList{line});
     const QVariant actual = brain->getBehaviorTree(1)->child(0)->type()->property("p");
     QCOMPARE(actual.metaType(), expected.metaType());
     QCOMPARE(actual, expected);

@@ -1,14 +1,17 @@
 // Uses an installed bough as another project would: registers a node type
 // of its own, reads a document with a shared tree, runs the tree three times
-// and exits 0 only when every run gave the result the document implies.
+// and exits 0 only when every run gave the result the document implies, the
+// counts of the runs agree, and the trees export as DOT with both clusters.
 #include <btbrain.h>
 #include <btcharacter.h>
+#include <btdotexport.h>
 #include <btfactory.h>
 #include <btglobal.h>
 #include <btnode.h>
 #include <btnodetype.h>
 #include <btselectornode.h>
 #include <btsequencenode.h>
+#include <bttreeshape.h>
 
 #include <QLoggingCategory>
 #include <cstdio>
@@ -69,11 +72,23 @@ int main()
     const bool second = tree->runBehavior(&character);
     character.stopThinking();
     const bool third = tree->runBehavior(&character);
+
+    // The refused third run is not counted; the shared "once" ran twice.
+    const QList<btShapeEntry> shape = btTreeShape(tree);
+    quint64 onceRuns = 0;
+    for (const btShapeEntry &entry : shape) {
+        if (entry.name == QLatin1String("once"))
+            onceRuns = entry.node->statistics().runs;
+    }
+    const btNodeStatistics root = tree->statistics();
+    const bool counted = root.runs == 2 && root.successes == 1 && root.failures == 1 && onceRuns == 2;
+    const QString dot = btTreesAsDot(brain);
+    const bool exported = dot.contains(QLatin1String("cluster_1")) && dot.contains(QLatin1String("cluster_2"));
     delete brain;
 
-    std::printf("bough consumer: runs %s %s %s\n", first ? "true" : "false", second ? "true" : "false",
-                third ? "true" : "false");
-    return first && !second && !third ? 0 : 1;
+    std::printf("bough consumer: runs %s %s %s, counted %s, exported %s\n", first ? "true" : "false",
+                second ? "true" : "false", third ? "true" : "false", counted ? "yes" : "no", exported ? "yes" : "no");
+    return first && !second && !third && counted && exported ? 0 : 1;
 }
 
 #include "main.moc"

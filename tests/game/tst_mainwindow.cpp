@@ -4,6 +4,7 @@
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -40,6 +41,8 @@ private slots:
     void layout_data();
     void layout();
     void windowFrame();
+    void labelsFitTheirText_data();
+    void labelsFitTheirText();
     void panelAtStart();
     void directionButtons_data();
     void directionButtons();
@@ -63,14 +66,14 @@ void tst_MainWindow::layout_data()
     QTest::newRow("reset") << "pushButton_5" << "QPushButton" << QRect(380, 130, 75, 23) << "Reset";
     QTest::newRow("next game") << "pushButton_6" << "QPushButton" << QRect(460, 130, 75, 23) << "Next Game";
     QTest::newRow("calculate") << "pushButton_7" << "QPushButton" << QRect(400, 170, 111, 23) << "Calculate Interest";
-    QTest::newRow("interest label") << "label" << "QLabel" << QRect(390, 204, 46, 20) << "Interest:";
+    QTest::newRow("interest label") << "label" << "QLabel" << QRect(390, 204, 54, 20) << "Interest:";
     QTest::newRow("interest") << "interest" << "QLineEdit" << QRect(450, 210, 71, 21) << "";
     QTest::newRow("challenge") << "interest_2" << "QLineEdit" << QRect(450, 240, 71, 21) << "";
-    QTest::newRow("challenge label") << "label_2" << "QLabel" << QRect(390, 240, 46, 20) << "Challenge:";
+    QTest::newRow("challenge label") << "label_2" << "QLabel" << QRect(390, 240, 66, 20) << "Challenge:";
     QTest::newRow("behavior") << "interest_3" << "QLineEdit" << QRect(450, 270, 71, 21) << "";
-    QTest::newRow("behavior label") << "label_3" << "QLabel" << QRect(390, 270, 46, 20) << "Behavior:";
+    QTest::newRow("behavior label") << "label_3" << "QLabel" << QRect(390, 270, 60, 20) << "Behavior:";
     QTest::newRow("spatial") << "interest_4" << "QLineEdit" << QRect(450, 300, 71, 21) << "";
-    QTest::newRow("spatial label") << "label_4" << "QLabel" << QRect(390, 300, 46, 20) << "Spatial:";
+    QTest::newRow("spatial label") << "label_4" << "QLabel" << QRect(390, 300, 50, 20) << "Spatial:";
     QTest::newRow("game label") << "label_5" << "QLabel" << QRect(390, 330, 46, 14) << "Game:";
     QTest::newRow("game counter") << "lcdNumber" << "QLCDNumber" << QRect(450, 330, 64, 23) << "";
 }
@@ -109,7 +112,16 @@ void tst_MainWindow::windowFrame()
     QCOMPARE(window.size(), QSize(538, 417));
     QCOMPARE(window.centralWidget()->objectName(), QString("centralWidget"));
     QCOMPARE(window.menuBar()->objectName(), QString("menuBar"));
-    QVERIFY(window.menuBar()->actions().isEmpty());
+    // One menu, View, whose one entry opens the Trees dock.
+    const QList<QAction *> menus = window.menuBar()->actions();
+    QCOMPARE(menus.size(), 1);
+    QCOMPARE(menus.first()->text(), QString("View"));
+    QVERIFY(menus.first()->menu());
+    const QList<QAction *> entries = menus.first()->menu()->actions();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first()->text(), QString("Trees"));
+    QVERIFY(entries.first()->isCheckable());
+    QVERIFY(!entries.first()->isChecked());
     QCOMPARE(window.statusBar()->objectName(), QString("statusBar"));
     auto *toolBar = window.findChild<QToolBar *>("mainToolBar");
     QVERIFY(toolBar);
@@ -127,6 +139,27 @@ void tst_MainWindow::windowFrame()
     QCOMPARE(lcd->frameShadow(), QFrame::Plain);
     QVERIFY(lcd->smallDecimalPoint());
     QCOMPARE(lcd->segmentStyle(), QLCDNumber::Flat);
+}
+
+void tst_MainWindow::labelsFitTheirText_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"label", "label_2", "label_3", "label_4", "label_5"})
+        QTest::newRow(name) << name;
+}
+
+// With the default font, no label's text is cut at its right edge.
+void tst_MainWindow::labelsFitTheirText()
+{
+    QFETCH(QString, name);
+    MazeDirectory directory;
+    QTest::ignoreMessage(QtDebugMsg, "Could not open behavior tree file");
+    MainWindow window;
+    auto *label = window.findChild<QLabel *>(name);
+    QVERIFY(label);
+    const int needed = QFontMetrics(label->font()).horizontalAdvance(label->text());
+    QVERIFY2(label->contentsRect().width() >= needed,
+             qPrintable(QStringLiteral("%1 needs %2 pixels, has %3").arg(label->text()).arg(needed).arg(label->contentsRect().width())));
 }
 
 void tst_MainWindow::panelAtStart()

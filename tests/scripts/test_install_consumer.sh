@@ -14,10 +14,11 @@ prefix=$work/prefix
 library=$(find "$prefix" -name 'libbough.so' | head -n 1)
 [ -n "$library" ] || { echo "libbough.so was not installed"; exit 1; }
 for header in btglobal.h btnodetype.h btnode.h btcharacter.h btfactory.h btbrain.h \
-              btselectornode.h btsequencenode.h bough_export.h; do
+              btselectornode.h btsequencenode.h btnodestatistics.h bttreeshape.h btdotexport.h \
+              bough_export.h; do
   [ -f "$prefix/include/bough/$header" ] || { echo "header $header was not installed"; exit 1; }
 done
-if [ -e "$prefix/include/bough/btdocumentlines.h" ]; then
+if [ -e "$prefix/include/bough/btdocumentreading.h" ]; then
   echo "an internal header was installed"; exit 1
 fi
 config=$(find "$prefix" -name 'boughConfig.cmake' | head -n 1)
@@ -57,4 +58,4 @@ esac
 
 output=$("$work/build/bough_consumer")
 echo "$output"
-[ "$output" = "bough consumer: runs true false false" ]
+[ "$output" = "bough consumer: runs true false false, counted yes, exported yes" ]

@@ -87,6 +87,7 @@ void btLearningNode::calculateProbability()
             if (std::isfinite(wp))
                 record->wp = wp;
         }
+        selector->publishWeights();
     }
     for (int k = 0; k < selector->probStats.count(); ++k)
         CHASE_DEBUG() << "wp " << k << ": " << selector->probStats.at(k)->wp;

@@ -1,21 +1,23 @@
-#include "btdocumentlines.h"
+#include "btdocumentreading.h"
+
+#include "btglobal.h"
 
 namespace {
-thread_local btDocumentLines *current = nullptr;
+thread_local btDocumentReading *current = nullptr;
 }
 
-btDocumentLines::btDocumentLines(const QString &text)
-    : m_text(text), m_previous(current)
+btDocumentReading::btDocumentReading(const QString &text, QList<btReadingProblem> *problems)
+    : m_text(text), m_problems(problems), m_previous(current)
 {
     current = this;
 }
 
-btDocumentLines::~btDocumentLines()
+btDocumentReading::~btDocumentReading()
 {
     current = m_previous;
 }
 
-int btDocumentLines::lineOf(const QDomNode &node)
+int btDocumentReading::lineOf(const QDomNode &node)
 {
     const int line = node.lineNumber();
     if (!current || line < 1)
@@ -23,12 +25,29 @@ int btDocumentLines::lineOf(const QDomNode &node)
     return current->startLine(line, node.columnNumber());
 }
 
-QString btDocumentLines::placeOf(const QDomNode &node)
+QString btDocumentReading::placeOf(const QDomNode &node)
 {
     return QStringLiteral("<%1> at line %2").arg(node.nodeName()).arg(lineOf(node));
 }
 
-int btDocumentLines::startLine(int line, int column)
+void btDocumentReading::report(btReadingProblem::Severity severity, const QDomNode &element, const QString &before,
+                               const QString &after)
+{
+    const int line = lineOf(element);
+    BOUGH_DEBUG() << before << "<" << element.nodeName() << "> at line " << line << after;
+    if (current && current->m_problems)
+        current->m_problems->append({severity, line, before + QLatin1Char('<') + element.nodeName() + QLatin1Char('>') + after});
+}
+
+void btDocumentReading::report(btReadingProblem::Severity severity, int line, const QString &debugLine,
+                               const QString &message)
+{
+    BOUGH_DEBUG() << debugLine;
+    if (current && current->m_problems)
+        current->m_problems->append({severity, line, message});
+}
+
+int btDocumentReading::startLine(int line, int column)
 {
     const qsizetype size = m_text.size();
     if (m_lineStarts.empty()) {
