@@ -163,7 +163,7 @@ void tst_btBrain::workedExample()
     QVERIFY(file.open(QIODevice::ReadOnly));
     DebugLines debug;
     Brain brain(new btBrain(QString::fromUtf8(file.readAll())));
-    QCOMPARE(debug.lines, QStringList{});
+    QCOMPARE(debug.lines(), QStringList{});
 
     QCOMPARE(brain->name(), QStringLiteral("guard brains"));
     QVERIFY(brain->description().isEmpty());
@@ -246,7 +246,7 @@ void tst_btBrain::notXml()
     DebugLines debug;
     QTest::ignoreMessage(QtDebugMsg, line.toUtf8().constData());
     Brain brain(new btBrain(text));
-    QCOMPARE(debug.lines, QStringList{line});
+    QCOMPARE(debug.lines(), QStringList{line});
     QCOMPARE(brain->behaviorTreesCount(), 0);
     QCOMPARE(brain->getBehaviorTree(1), nullptr);
     QCOMPARE(brain->getBehaviorTree(0), nullptr);
@@ -286,7 +286,7 @@ void tst_btBrain::missingSections()
     QCOMPARE(brain->name(), name);
     QCOMPARE(outline(brain.get()), trees);
     QCOMPARE(brain->behaviorTreesCount(), trees.isEmpty() ? 0 : 1);
-    QCOMPARE(debug.lines, QStringList{});
+    QCOMPARE(debug.lines(), QStringList{});
 }
 
 void tst_btBrain::treeRootsRunAsSequences()
@@ -480,7 +480,7 @@ void tst_btBrain::parameters()
         "<behaviortrees><tree uid=\"1\"><node nodetype=\"recordingNode\" name=\"n\">%2</node></tree>"
         "</behaviortrees></data>")
                                 .arg(datatype, properties)));
-    QCOMPARE(debug.lines, QStringList{});
+    QCOMPARE(debug.lines(), QStringList{});
     btNodeType *type = brain->getBehaviorTree(1)->child(0)->type();
     QCOMPARE(type->dynamicPropertyNames().contains("p"), value.isValid());
     QCOMPARE(type->property("p"), value);
@@ -550,7 +550,7 @@ void tst_btBrain::references()
     Brain brain(new btBrain(document(trees)));
     QCOMPARE(::outline(brain.get()), outline);
     QCOMPARE(recordingNode::log, hooks);
-    QCOMPARE(debug.lines, QStringList{});
+    QCOMPARE(debug.lines(), QStringList{});
 
     // The last node that took the root is its parent, in both senses.
     btNode *two = brain->getBehaviorTree(2);
@@ -622,7 +622,7 @@ void tst_btBrain::decorators()
     Brain brain(new btBrain(document(QStringLiteral("<tree uid=\"1\" name=\"t\">%1</tree>").arg(nodes))));
     QCOMPARE(::outline(brain.get()), outline);
     QCOMPARE(recordingNode::log, hooks);
-    QCOMPARE(debug.lines, QStringList{});
+    QCOMPARE(debug.lines(), QStringList{});
 
     // Every node's parent pointer and QObject parent agree with the lists.
     QList<btNode *> pending{brain->getBehaviorTree(1)};
@@ -828,7 +828,7 @@ void tst_btBrain::badDocuments()
     for (const QString &line : lines)
         QTest::ignoreMessage(QtDebugMsg, line.toUtf8().constData());
     Brain brain(new btBrain(text));
-    QCOMPARE(debug.lines, lines);
+    QCOMPARE(debug.lines(), lines);
     QCOMPARE(::outline(brain.get()), outline);
 
     // What was read runs and ends.
@@ -907,7 +907,7 @@ void tst_btBrain::depthLimit()
     if (!line.isEmpty())
         QTest::ignoreMessage(QtDebugMsg, line.toUtf8().constData());
     Brain brain(new btBrain(text.join(QLatin1Char('\n'))));
-    QCOMPARE(debug.lines, line.isEmpty() ? QStringList() : QStringList{line});
+    QCOMPARE(debug.lines(), line.isEmpty() ? QStringList() : QStringList{line});
     QCOMPARE(levelsBelow(brain->getBehaviorTree(1), brain.get()), depth);
 }
 

@@ -153,7 +153,7 @@ void tst_btFactory::newObjectWithoutANode()
     DebugLines debug;
     QTest::ignoreMessage(QtDebugMsg, line.toUtf8().constData());
     QCOMPARE(btFactory::instance()->newObject(key), nullptr);
-    QCOMPARE(debug.lines, QStringList{line});
+    QCOMPARE(debug.lines(), QStringList{line});
     QCOMPARE(recordingNode::alive, alive);
 }
 
