@@ -8,7 +8,8 @@
 # CASE is one of: explosion (14 trees, each a parallel node over two
 # references to the next), spin (loops that never ask for a move), zero
 # (the document is /dev/zero), fifo (a named pipe with no writer), sparse
-# (a 2 GB sparse file). The program runs in a temporary directory with the
+# (a 2 GB sparse file), learning (the repository's document with the guard's
+# learning node at gamma 3e38). The program runs in a temporary directory with the
 # offscreen platform for SECONDS (default 10), then gets SIGTERM; it is
 # killed if it has not ended 90 s later.
 set -uo pipefail
@@ -39,6 +40,8 @@ spin)
 zero) ln -s /dev/zero test.osbt.xml ;;
 fifo) mkfifo test.osbt.xml ;;
 sparse) truncate -s 2G test.osbt.xml ;;
+learning) sed 's|<property name="gamma" value="[^"]*"/>|<property name="gamma" value="3e38"/>|' \
+            "$root/test.osbt.xml" > test.osbt.xml ;;
 *) echo "unknown case $case" >&2; exit 2 ;;
 esac
 

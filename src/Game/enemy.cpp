@@ -285,10 +285,13 @@ bool take(std::atomic<int> &budget, int count, int limit)
 
 bool Enemy::reserveTreeThreads(Enemy *controller, int count)
 {
-    if (!take(allTreeThreads, count, maxTreeThreads))
+    // The figure's budget first: while a refused reservation is being given
+    // back, a figure's count never reads above its bound.
+    if (controller && !take(controller->treeThreads, count, maxTreeThreadsPerFigure))
         return false;
-    if (controller && !take(controller->treeThreads, count, maxTreeThreadsPerFigure)) {
-        allTreeThreads.fetch_sub(count);
+    if (!take(allTreeThreads, count, maxTreeThreads)) {
+        if (controller)
+            controller->treeThreads.fetch_sub(count);
         return false;
     }
     return true;

@@ -110,13 +110,16 @@ QString Game::readDocument()
 bool Game::openLog()
 {
     logFile = new QFile(QStringLiteral("log.txt"));
-    if (!logFile->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+    // Unbuffered: the log's writer sees each write's outcome at once, so
+    // that a line reaches the file whole or not at all.
+    if (!logFile->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered)) {
         CHASE_DEBUG() << "Could not open file";
         delete logFile;
         logFile = nullptr;
         return false;
     }
-    GameLog::writeHeader(logFile);
+    logWriter = new GameLog::Writer(logFile);
+    logWriter->writeHeader();
     return true;
 }
 
@@ -177,7 +180,19 @@ Game::~Game()
         qDeleteAll(ss->scenarioList());
         delete ss;
     }
+    writePendingLog();
+    delete logWriter;
     delete logFile;
+}
+
+bool Game::writePendingLog()
+{
+    return !logWriter || logWriter->writePending();
+}
+
+int Game::pendingLogLines() const
+{
+    return logWriter ? logWriter->pendingLines() : 0;
 }
 
 int Game::numberOfEnemies()
@@ -212,8 +227,10 @@ void Game::resetAfterLost()
     reset();
     if (!ss)
         return;
-    // A row that cannot be written leaves its own debug line; the game goes on.
-    GameLog::appendRow(logFile, currentRecord, ss);
+    // A row that cannot be written leaves its own debug line and is held
+    // back for the next write; the game goes on.
+    if (logWriter)
+        logWriter->appendRow(currentRecord, ss);
 
     // From now on the guard's entries, the last steps of this game
     // included, go to a new record.

@@ -19,6 +19,9 @@ class MainWindow;
 class QFile;
 class QKeyEvent;
 class btBrain;
+namespace GameLog {
+class Writer;
+}
 
 class Game : public QGraphicsScene
 {
@@ -40,6 +43,13 @@ public:
     // A runner outlived shutdown()'s limit: its tree is cut off from its
     // figure, but the scene must outlive it.
     bool hasTreesLeftRunning() const;
+
+    // The log's lines that met a full disk or a write error and are held
+    // back: writePendingLog() tries them once more (true when none is left;
+    // the scene's end tries too), pendingLogLines() counts them. A run that
+    // ends with lines held back has lost them.
+    bool writePendingLog();
+    int pendingLogLines() const;
 
     // The runner threads of the game in progress, the player's first.
     QList<Runner *> currentRunners() const;
@@ -76,6 +86,7 @@ private:
 
     MainWindow *ui = nullptr;
     RunnerSet *runners = nullptr;
+    GameLog::Writer *logWriter = nullptr;
     btBrain *brain = nullptr;
     // The record the guards' cell entries go to.
     Scenario *currentRecord = nullptr;

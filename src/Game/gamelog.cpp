@@ -4,7 +4,6 @@
 #include <QStringList>
 #include <QTextStream>
 
-#include "board.h"
 #include "chaselog.h"
 #include "scenario.h"
 #include "scenarioset.h"
@@ -20,26 +19,15 @@ QString streamText(float value)
     return text;
 }
 
-bool isWritable(QFile *file)
+// Whether the file's last byte, if it has one, is not a line end. A file
+// that cannot be read is taken to end its line.
+bool endsInOpenLine(const QString &fileName)
 {
-    if (file && file->isOpen())
-        return true;
-    CHASE_DEBUG() << "Could not write to the log: it is not open";
-    return false;
-}
-
-bool appendLine(QFile *file, const QString &line)
-{
-    const QByteArray bytes = (line + '\n').toUtf8();
-    // Flushing every line shows a failure at the line that met it. What
-    // could not be written stays in the file's buffer and goes out ahead of
-    // the next line once the disk takes it again.
-    const bool written = file->write(bytes) == bytes.size() && file->flush();
-    if (!written) {
-        CHASE_DEBUG() << "Could not write to " << file->fileName() << ": " << file->errorString();
-        file->unsetError();
-    }
-    return written;
+    QFile file(fileName);
+    char last = '\n';
+    if (file.open(QIODevice::ReadOnly) && file.size() > 0 && file.seek(file.size() - 1))
+        file.getChar(&last);
+    return last != '\n';
 }
 
 } // namespace
@@ -53,13 +41,8 @@ QString header()
 
 QString row(Scenario *scenario, ScenarioSet *set)
 {
-    QStringList counts;
-    for (int x = 0; x < Board::size; ++x)
-        for (int y = 0; y < Board::size; ++y)
-            counts << QString::number(scenario->board[x][y]);
-
     QStringList fields;
-    fields << counts.join(':') << QString::number(scenario->getKillTime());
+    fields << scenario->visitCountsText() << QString::number(scenario->getKillTime());
     // One after the other, in the order of the columns.
     fields << streamText(set->calcAverageKillTime());
     fields << streamText(set->calculateInterest());
@@ -71,14 +54,76 @@ QString row(Scenario *scenario, ScenarioSet *set)
     return fields.join(';');
 }
 
-bool writeHeader(QFile *file)
+Writer::Writer(QFile *file)
+    : file(file)
 {
-    return isWritable(file) && appendLine(file, header());
+    if (file && file->isOpen())
+        openLine = endsInOpenLine(file->fileName());
 }
 
-bool appendRow(QFile *file, Scenario *scenario, ScenarioSet *set)
+bool Writer::writeHeader()
 {
-    return isWritable(file) && appendLine(file, row(scenario, set));
+    return append(header());
+}
+
+bool Writer::appendRow(Scenario *scenario, ScenarioSet *set)
+{
+    return append(row(scenario, set));
+}
+
+bool Writer::append(const QString &line)
+{
+    if (!file || !file->isOpen() || !file->isWritable()) {
+        CHASE_DEBUG() << "Could not write to the log: it is not open";
+        return false;
+    }
+    pending << (line + QLatin1Char('\n')).toUtf8();
+    return writePending();
+}
+
+bool Writer::writePending()
+{
+    if (pending.isEmpty())
+        return true;
+    if (!file || !file->isOpen())
+        return false;
+    while (!pending.isEmpty()) {
+        QString reason;
+        if (!writeWhole(pending.first(), &reason)) {
+            CHASE_DEBUG() << "Could not write to " << file->fileName() << ": " << reason;
+            return false;
+        }
+        pending.removeFirst();
+    }
+    return true;
+}
+
+bool Writer::writeWhole(const QByteArray &line, QString *reason)
+{
+    const QByteArray bytes = openLine ? '\n' + line : line;
+    // The file is opened for appending, so the line begins at its end.
+    const qint64 start = file->size();
+    qint64 written = 0;
+    // A short write fills what room there is; the next one says why no
+    // more fits (the system's errno text).
+    while (written < bytes.size()) {
+        const qint64 chunk = file->write(bytes.constData() + written, bytes.size() - written);
+        if (chunk <= 0)
+            break;
+        written += chunk;
+    }
+    if (written == bytes.size()) {
+        openLine = false;
+        return true;
+    }
+    *reason = file->errorString();
+    file->unsetError();
+    if (written > 0 && !file->resize(start)) {
+        // The cut-off part stays; the next line begins on a line of its own.
+        openLine = true;
+        file->unsetError();
+    }
+    return false;
 }
 
 } // namespace GameLog

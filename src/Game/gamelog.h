@@ -7,12 +7,16 @@
 // diversity, maximum and standard deviation, in this order, computed when
 // the row is written and printed in QTextStream's default notation.
 //
-// Writing goes straight through to the file (the file's buffer is flushed),
-// so a failure shows at once: the write functions then leave one debug line
-// with the reason and return false, and the game goes on.
+// GameLog::Writer appends the lines. A line reaches the file whole or not at
+// all: one that meets a full disk or a write error is cut back to where it
+// began, leaves one debug line with the system's reason, and is held back
+// with every line after it, to go out in order at the next write once the
+// file takes them again. Every line starts a line of its own, even after a
+// cut-off line an earlier run left behind. The game goes on either way.
 #ifndef GAMELOG_H
 #define GAMELOG_H
 
+#include <QByteArrayList>
 #include <QString>
 
 class QFile;
@@ -26,9 +30,33 @@ QString header();
 // debug lines.
 QString row(Scenario *scenario, ScenarioSet *set);
 
-// file must be open for writing; each function appends one line.
-bool writeHeader(QFile *file);
-bool appendRow(QFile *file, Scenario *scenario, ScenarioSet *set);
+class Writer
+{
+public:
+    // file must be open for appending, without Qt's buffer
+    // (QIODevice::Unbuffered), or it is refused at every write; the writer
+    // does not own it.
+    explicit Writer(QFile *file);
+
+    // Each appends one line, after the lines held back; true when all of
+    // them are in the file.
+    bool writeHeader();
+    bool appendRow(Scenario *scenario, ScenarioSet *set);
+    // Tries the lines held back once more; true when none is left.
+    bool writePending();
+    // The lines that are not in the file yet.
+    int pendingLines() const { return int(pending.size()); }
+
+private:
+    bool append(const QString &line);
+    // One line, whole or not at all; *reason says why not.
+    bool writeWhole(const QByteArray &bytes, QString *reason);
+
+    QFile *file = nullptr;
+    QByteArrayList pending;
+    // The file ends in a line without its line end.
+    bool openLine = false;
+};
 
 } // namespace GameLog
 

@@ -125,11 +125,11 @@ Scenario *recordOf(const Row &row, QObject *parent)
 {
     auto *record = new Scenario;
     record->setParent(parent);
-    // visit() is the record's only way to count, one entry at a time.
+    // One step per cell, whatever its count: a row of large counts costs no
+    // more to read back than one of small counts.
     for (int x = 0; x < Board::size; ++x)
         for (int y = 0; y < Board::size; ++y)
-            for (int i = row.counts.value(x * Board::size + y); i > 0; --i)
-                record->visit(x, y);
+            record->addVisits(x, y, row.counts.value(x * Board::size + y));
     return record;
 }
 

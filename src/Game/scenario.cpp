@@ -1,6 +1,8 @@
 #include "scenario.h"
 
+#include <QStringList>
 #include <cmath>
+#include <limits>
 
 #include "board.h"
 
@@ -17,6 +19,16 @@ int Scenario::getKillTime()
 int Scenario::getVisits()
 {
     return visits;
+}
+
+QString Scenario::visitCountsText() const
+{
+    QStringList counts;
+    counts.reserve(Board::cellCount);
+    for (int x = 0; x < Board::size; ++x)
+        for (int y = 0; y < Board::size; ++y)
+            counts << QString::number(board[x][y]);
+    return counts.join(':');
 }
 
 float Scenario::calculateSpatialDiversity()
@@ -56,6 +68,17 @@ void Scenario::visit(int x, int y)
     kill_time += 1;
     board[x][y] += 1;
     visits += 1;
+}
+
+void Scenario::addVisits(int x, int y, int count)
+{
+    // A cell's count never exceeds the counters, so checking them suffices.
+    if (count <= 0 || kill_time > std::numeric_limits<int>::max() - count
+        || visits > std::numeric_limits<int>::max() - count)
+        return;
+    kill_time += count;
+    board[x][y] += count;
+    visits += count;
 }
 
 void Scenario::killed()

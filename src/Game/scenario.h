@@ -6,6 +6,7 @@
 #define SCENARIO_H
 
 #include <QObject>
+#include <QString>
 
 #include "board.h"
 
@@ -27,8 +28,18 @@ public:
     float calculateInterest();
     float calculateChallengeLevel();
 
+    // The visit counts as the game log and the record files write them:
+    // column by column (x outer, y inner), decimal, joined by ":".
+    QString visitCountsText() const;
+
     // Visit counts indexed board[x][y], x the column and y the row.
     int board[Board::size][Board::size];
+
+    // Adds count entries to cell (x, y) at once, as count calls of visit()
+    // would. x and y must lie on the board. A count that is not positive, or
+    // that the counters cannot hold on top of what they have, changes
+    // nothing.
+    void addVisits(int x, int y, int count);
 
 public slots:
     // x and y must lie on the board; the guard clamps them before it emits.

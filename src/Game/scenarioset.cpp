@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -17,6 +18,29 @@ namespace {
 float addRounded(float sum, double term)
 {
     return float(double(sum) + term);
+}
+
+// The shortest text that reads back as the same float, sign of zero
+// included ("0.333", "-0", "3.4028235e+38").
+QString weightText(float weight)
+{
+    char text[32];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, weight);
+    return QString::fromLatin1(text, end.ptr - text);
+}
+
+// The float that text names, correctly rounded; false for anything else,
+// a weight that is not finite or does not fit a float included.
+bool readWeight(const QString &text, float *weight)
+{
+    const QByteArray bytes = text.toLatin1();
+    const char *end = bytes.constData() + bytes.size();
+    float value = 0.0f;
+    const std::from_chars_result read = std::from_chars(bytes.constData(), end, value);
+    if (read.ec != std::errc() || read.ptr != end || !std::isfinite(value))
+        return false;
+    *weight = value;
+    return true;
 }
 
 } // namespace
@@ -70,20 +94,16 @@ void ScenarioSet::setWSpatial(float weight)
 
 bool ScenarioSet::save(QString fileName)
 {
+    // load() refuses such weights: a file is written only when it reads back.
+    if (!std::isfinite(wt) || !std::isfinite(ws) || !std::isfinite(we))
+        return false;
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
     QTextStream out(&file);
-    out << QString::number(double(wt), 'g', 9) << ';'
-        << QString::number(double(ws), 'g', 9) << ';'
-        << QString::number(double(we), 'g', 9) << '\n';
-    for (Scenario *scenario : std::as_const(scenarios)) {
-        QStringList counts;
-        for (int x = 0; x < Board::size; ++x)
-            for (int y = 0; y < Board::size; ++y)
-                counts << QString::number(scenario->board[x][y]);
-        out << counts.join(':') << '\n';
-    }
+    out << weightText(wt) << ';' << weightText(ws) << ';' << weightText(we) << '\n';
+    for (Scenario *scenario : std::as_const(scenarios))
+        out << scenario->visitCountsText() << '\n';
     out.flush();
     if (out.status() != QTextStream::Ok)
         return false;
@@ -104,9 +124,7 @@ bool ScenarioSet::load(QString fileName)
         return false;
     float weights[3];
     for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        weights[i] = weightTexts.at(i).toFloat(&ok);
-        if (!ok)
+        if (!readWeight(weightTexts.at(i), &weights[i]))
             return false;
     }
 
@@ -142,8 +160,7 @@ bool ScenarioSet::load(QString fileName)
         scenario->setParent(this);
         for (int x = 0; x < Board::size; ++x)
             for (int y = 0; y < Board::size; ++y)
-                for (int i = counts.at(x * Board::size + y); i > 0; --i)
-                    scenario->visit(x, y);
+                scenario->addVisits(x, y, counts.at(x * Board::size + y));
         scenarios.append(scenario);
     }
     return true;
@@ -197,7 +214,9 @@ float ScenarioSet::calcAverageKillTime()
     const int n = scenarios.size();
     if (n <= 0)
         return 0.0f;
-    int steps = 0;
+    // Kill times up to INT_MAX each: the sum needs 64 bits. Converting it
+    // gives the same float as a 32-bit sum wherever that one fits.
+    qint64 steps = 0;
     for (Scenario *scenario : std::as_const(scenarios))
         steps += scenario->getKillTime();
     return float(steps) / float(n);

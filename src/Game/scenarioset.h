@@ -35,15 +35,20 @@ public:
     void setWSpatial(float weight);
 
     // A text file: the first line holds the three weights (challenge,
-    // behaviour, spatial) separated by ";", written with 9 significant
-    // digits so that they read back exactly; then one line per record, its
-    // 225 visit counts column by column joined by ":" as in the game log.
-    // A record's kill time and visits are the sum of its counts.
-    // save() is false when the file cannot be written. load() replaces the
-    // weights and the records with the file's (loaded records are children
-    // of the set; the replaced ones are left to their owner) and is false,
-    // leaving the set unchanged, when the file cannot be read or is not in
-    // this form.
+    // behaviour, spatial) separated by ";", each in the shortest form that
+    // reads back as the same float (-0 included); then one line per record,
+    // its visit counts column by column joined by ":" as in the game log.
+    // A record's kill time and visits are the sum of its counts. What save()
+    // writes, load() reads back bit for bit.
+    // save() is false, and writes nothing, when a weight is not finite (NaN
+    // or infinite: no figure of such a set can be compared) or the file
+    // cannot be written. load() replaces the weights and the records with
+    // the file's (loaded records are children of the set; the replaced ones
+    // are left to their owner) and is false, leaving the set unchanged, when
+    // the file cannot be read or is not in this form: a weight that is not
+    // a finite float, a count that is negative, or a record whose counts sum
+    // beyond the range of int. Loading takes time in proportion to the
+    // file's size, whatever the counts.
     bool save(QString fileName);
     bool load(QString fileName);
 

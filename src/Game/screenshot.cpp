@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QSaveFile>
 #include <QScreen>
 #include <QWidget>
 
@@ -28,7 +29,15 @@ bool save(QWidget *view, const QString &fileName)
         picture = screen->grabWindow(view->winId());
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
         picture = view->grab();
-    if (!picture.save(fileName, "PNG")) {
+    // The picture goes to a file beside the target, which replaces it only
+    // once every byte is on the disk: a full disk or a write error leaves no
+    // empty or cut-off PNG behind (and an earlier file of the name as it was).
+    // commit() does not see a failure of the last buffered bytes, so they
+    // are flushed first; a file still open when it goes out of scope is
+    // discarded.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.flush()
+        || !file.commit()) {
         CHASE_DEBUG() << "Could not save screenshot " << fileName;
         return false;
     }

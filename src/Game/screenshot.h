@@ -16,7 +16,8 @@ QString fileName(int number);
 // Saves the pixels of view's native window as it is shown, as a PNG under
 // fileName. Where the window system yields no picture (a display-less
 // platform), the view renders itself instead. A file that cannot be written
-// leaves one debug line naming it and gives false.
+// whole (no permission, a full disk) leaves one debug line naming it and
+// gives false; nothing is left under fileName then but what was there before.
 bool save(QWidget *view, const QString &fileName);
 
 } // namespace Screenshot

@@ -2,10 +2,13 @@
 // selector's success and failure counts into new weights.
 #include <QtTest>
 
+#include "btbrain.h"
 #include "btcharacter.h"
 #include "btlearningnode.h"
 #include "btnode.h"
 #include "btprobabilisticselectornode.h"
+#include "exactfloat.h"
+#include "nodetestkit.h"
 
 namespace {
 
@@ -73,6 +76,9 @@ private slots:
     void runLearnsFromTheRun();
     void withoutSelector_data();
     void withoutSelector();
+    void parametersOutOfRange_data();
+    void parametersOutOfRange();
+    void outOfRangeFromDocument();
 };
 
 void tst_btLearningNode::rule_data()
@@ -210,6 +216,124 @@ void tst_btLearningNode::withoutSelector()
     QCOMPARE(learning->tries, 1);
     for (int i = 0; i < types.count(); ++i)
         QCOMPARE(types.at(i)->runs, i == 0 ? 1 : 0);
+}
+
+void tst_btLearningNode::parametersOutOfRange_data()
+{
+    QTest::addColumn<QVariant>("alpha");
+    QTest::addColumn<QVariant>("gamma");
+    QTest::addColumn<float>("usedAlpha");
+    QTest::addColumn<float>("usedGamma");
+    QTest::addColumn<QString>("line");
+    const QString node = QStringLiteral("learning node learn: ");
+    QTest::newRow("gamma far above 1") << QVariant(0.25f) << QVariant(3e38f) << 0.25f << 0.0f
+                                       << node + "gamma 3e+38 is not in [0, 1], 0 is used";
+    QTest::newRow("alpha far below 0") << QVariant(-1e30f) << QVariant(0.5f) << 0.5f << 0.5f
+                                       << node + "alpha -1e+30 is not in [0, 1], 0.5 is used";
+    QTest::newRow("alpha not a number") << QVariant(qQNaN()) << QVariant(0.0f) << 0.5f << 0.0f
+                                        << node + "alpha nan is not in [0, 1], 0.5 is used";
+    QTest::newRow("gamma infinite") << QVariant(0.5f) << QVariant(qInf()) << 0.5f << 0.0f
+                                    << node + "gamma inf is not in [0, 1], 0 is used";
+    QTest::newRow("both just outside")
+        << QVariant(1.5) << QVariant(-0.5) << 0.5f << 0.0f
+        << node + "alpha 1.5 is not in [0, 1], 0.5 is used; gamma -0.5 is not in [0, 1], 0 is used";
+    QTest::newRow("beyond the float range") << QVariant(1e39) << QVariant(0.0) << 0.5f << 0.0f
+                                            << node + "alpha 1e+39 is not in [0, 1], 0.5 is used";
+    QTest::newRow("the ends 0 and 1 are shares") << QVariant(0.0) << QVariant(1.0) << 0.0f << 1.0f << QString();
+}
+
+// Parameters that are no share give way to the defaults, with one line for
+// the node however often it learns; the weights stay finite.
+void tst_btLearningNode::parametersOutOfRange()
+{
+    QFETCH(QVariant, alpha);
+    QFETCH(QVariant, gamma);
+    QFETCH(float, usedAlpha);
+    QFETCH(float, usedGamma);
+    QFETCH(QString, line);
+
+    Tree tree(new firstChoiceSelector, {false, true});
+    tree.root.setName("learn");
+    tree.learning->setProperty("alpha", alpha);
+    tree.learning->setProperty("gamma", gamma);
+    btCharacter character;
+    QList<float> p{0.5f, 0.5f};
+    ChaseLines lines;
+    for (int step = 0; step < 3; ++step) {
+        QVERIFY(tree.root.runBehavior(&character));
+        COMPARE_EXACT(tree.learning->alpha, usedAlpha);
+        COMPARE_EXACT(tree.learning->gamma, usedGamma);
+        for (int k = 0; k < 2; ++k) {
+            const StatNode *record = tree.selector->probStats.at(k);
+            p[k] = expectedP(usedAlpha, usedGamma, record->succes, record->fail, p.at(k));
+            COMPARE_EXACT(record->p, p.at(k));
+            QVERIFY(std::isfinite(record->wp));
+        }
+    }
+    QCOMPARE(lines.lines().filter("learning node"), line.isEmpty() ? QStringList() : QStringList(line));
+}
+
+// The document's own values reach the node as it reads them: two learning
+// nodes with a runaway gamma and alpha, one line each, and weights that go
+// on moving.
+void tst_btLearningNode::outOfRangeFromDocument()
+{
+    const QString document = R"(<?xml version="1.0"?>
+<behaviortree name="t">
+  <nodetypes>
+    <nodetype name="learning" classname="btLearningNode" category="composite">
+      <property name="alpha" datatype="float"/>
+      <property name="gamma" datatype="float"/>
+    </nodetype>
+    <nodetype name="random choice" classname="btProbSelectorNode" category="composite"/>
+  </nodetypes>
+  <behaviortrees>
+    <behaviortree uid="1" name="one">
+      <node nodetype="btLearningNode" name="runaway gamma">
+        <property name="alpha" value="0.5"/>
+        <property name="gamma" value="3e38"/>
+        <node nodetype="btProbSelectorNode" name="first choice">
+          <node nodetype="[selector]" name="fails"/>
+          <node nodetype="[sequence]" name="succeeds"/>
+        </node>
+      </node>
+      <node nodetype="btLearningNode" name="runaway alpha">
+        <property name="alpha" value="-1e30"/>
+        <property name="gamma" value="0"/>
+        <node nodetype="btProbSelectorNode" name="second choice">
+          <node nodetype="[sequence]" name="succeeds"/>
+          <node nodetype="[selector]" name="fails"/>
+        </node>
+      </node>
+    </behaviortree>
+  </behaviortrees>
+</behaviortree>)";
+    ChaseLines lines;
+    btBrain brain(document);
+    btNode *root = brain.getBehaviorTree(1);
+    QVERIFY(root);
+    QCOMPARE(root->childCount(), 2);
+    btCharacter character;
+    QList<QList<float>> weights;
+    for (int step = 0; step < 20; ++step) {
+        QVERIFY(root->runBehavior(&character));
+        QList<float> now;
+        for (int i = 0; i < 2; ++i) {
+            auto *selector = qobject_cast<btProbSelectorNode *>(root->child(i)->child(0)->type());
+            QVERIFY(selector);
+            for (const StatNode *record : selector->probStats) {
+                QVERIFY2(std::isfinite(record->p) && std::isfinite(record->wp),
+                         qPrintable(QStringLiteral("step %1: p %2, wp %3").arg(step).arg(record->p).arg(record->wp)));
+                now << record->wp;
+            }
+        }
+        weights << now;
+    }
+    QCOMPARE(lines.lines().filter("learning node"),
+             QStringList({"learning node runaway gamma: gamma 3e+38 is not in [0, 1], 0 is used",
+                          "learning node runaway alpha: alpha -1e+30 is not in [0, 1], 0.5 is used"}));
+    // The counts keep changing the weights: learning goes on.
+    QVERIFY(weights.first() != weights.last());
 }
 
 QTEST_GUILESS_MAIN(tst_btLearningNode)

@@ -342,7 +342,9 @@ void tst_btParallelNode::nestedParallelNodesStayWithinTheThreadBound()
     QVERIFY2(runner->wait(QDeadlineTimer(30000)), "the tree did not end within 30 s of being stopped");
 
     QVERIFY2(peak.load() <= Enemy::maxTreeThreadsPerFigure, qPrintable(QString::number(peak.load())));
-    QVERIFY2(mostThreads - threadsBefore <= Enemy::maxTreeThreadsPerFigure + 1,
+    // Slack for threads that have ended but are not yet gone from the
+    // process's list; without the bound there were 2047 more.
+    QVERIFY2(mostThreads - threadsBefore <= Enemy::maxTreeThreadsPerFigure + 32,
              qPrintable(QStringLiteral("%1 threads more than before").arg(mostThreads - threadsBefore)));
     QCOMPARE(Enemy::treeThreadsInUse(), 0);
     const QStringList refused = lines.starting(QStringLiteral("parallel node level "));

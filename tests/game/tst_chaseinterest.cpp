@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
+#include <limits>
 
 // chase-interest, run as the user runs it: a process with arguments, its
 // stdout, stderr and exit code.
@@ -16,6 +17,7 @@ private slots:
     void realLogMatchesItsLastRow();
     void optionsReachTheFigures();
     void aLogWithoutRowsScoresZero();
+    void largestCountsAreScored();
     void badRowsAreNamedAndSkipped_data();
     void badRowsAreNamedAndSkipped();
     void badRowsAcrossLogsInOrder();
@@ -212,6 +214,31 @@ void tst_ChaseInterest::aLogWithoutRowsScoresZero()
     for (const char *name : {"I", "T", "S", "H"})
         QCOMPARE(published.value(name).toDouble(-1), 0.0);
     QCOMPARE(published.value("t_max").toObject(), (QJsonObject{{"steps", 0}, {"observed", true}}));
+}
+
+// Counts as large as a row can hold: each row is read back cell by cell, not
+// count by count, so six such rows end well within the run's bound.
+void tst_ChaseInterest::largestCountsAreScored()
+{
+    const int largest = std::numeric_limits<int>::max();
+    QStringList lines{header};
+    for (int cell = 0; cell < 6; ++cell) {
+        QList<int> counts(cell + 1, 0);
+        counts[cell] = largest;
+        lines << row(counts);
+    }
+    Result result;
+    QVERIFY(run({writeLog("largest.txt", lines)}, &result));
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.json.value("records").toInt(), 6);
+    const QJsonObject seed = result.json.value("seed").toObject();
+    QCOMPARE(seed.value("max_kill_time").toInt(), largest);
+    QCOMPARE(seed.value("min_kill_time").toInt(), largest);
+    QCOMPARE(float(seed.value("average_kill_time").toDouble()), float(largest));
+    // Every record keeps to one cell of its own.
+    QCOMPARE(seed.value("spatial").toDouble(-1), 0.0);
+    QCOMPARE(result.json.value("published").toObject().value("mean_t").toDouble(), double(largest));
 }
 
 void tst_ChaseInterest::badRowsAreNamedAndSkipped_data()

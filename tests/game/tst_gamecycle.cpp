@@ -1,6 +1,7 @@
 #include <QtTest>
 #include <QGraphicsView>
 #include <QLCDNumber>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "agent.h"
@@ -11,6 +12,7 @@
 #include "player.h"
 #include "runner.h"
 #include "scenarioset.h"
+#include "screenshot.h"
 
 // The player shuttles along its corridor (row 12), the guard closes in row
 // by row and column by column: it catches the player again and again. Row
@@ -58,7 +60,44 @@ struct NewGame
     int lcd = 0;
     QByteArray log;
     QStringList screenshots;
+    // The interest fields, top to bottom, and the records' visit counts as
+    // they were when the routine filled them.
+    QStringList panel;
+    QList<QList<int>> countsAtPanel;
 };
+
+namespace {
+
+using Counts = QList<int>;
+
+Counts countsOf(const Scenario *record)
+{
+    Counts counts;
+    for (int x = 0; x < Board::size; ++x)
+        for (int y = 0; y < Board::size; ++y)
+            counts << record->board[x][y];
+    return counts;
+}
+
+// The four figures of a set of records with these counts, as the panel
+// writes them: interest, challenge, behavioural and spatial diversity.
+QStringList figureTexts(const QList<Counts> &records)
+{
+    QObject owner;
+    ScenarioSet set;
+    for (const Counts &counts : records) {
+        auto *record = new Scenario;
+        record->setParent(&owner);
+        for (int i = 0; i < counts.size(); ++i)
+            record->addVisits(i / Board::size, i % Board::size, counts.at(i));
+        set.addScenario(record);
+    }
+    return {InterestPanel::fieldText(set.calculateInterest()), InterestPanel::fieldText(set.calculateChallengeLevel()),
+            InterestPanel::fieldText(set.calculateBehavioralDiversity()),
+            InterestPanel::fieldText(set.calculateSpatialDiversity())};
+}
+
+} // namespace
 
 class tst_GameCycle : public QObject
 {
@@ -111,6 +150,7 @@ void tst_GameCycle::twoCapturesAndAReset()
 
     QList<NewGame> starts;
     QList<QPoint> placements;
+    QList<Counts> recordsAtPanel;
     const auto look = [&](int number) {
         NewGame s;
         s.number = number;
@@ -129,6 +169,9 @@ void tst_GameCycle::twoCapturesAndAReset()
         if (log.open(QIODevice::ReadOnly))
             s.log = log.readAll();
         s.screenshots = QDir().entryList({"game*.png"}, QDir::Files, QDir::Name);
+        for (const char *name : {"interest", "interest_2", "interest_3", "interest_4"})
+            s.panel << window.findChild<QLineEdit *>(name)->text();
+        s.countsAtPanel = recordsAtPanel;
         starts << s;
         // Two captures ended games 1 and 2; game 3 ends by the button.
         if (number == 2)
@@ -137,6 +180,19 @@ void tst_GameCycle::twoCapturesAndAReset()
     // The new-game routine places the player back after it has counted the
     // game. The look is queued from there, so it comes after the routine and
     // before any request of the new trees, which are queued behind it.
+    // The guard is placed back first, right after the panel was filled. Each
+    // record after the first is connected to the guard at a capture, after
+    // this slot, so the placement reaches the newest record only after the
+    // copy is taken.
+    int guardSeen = 0;
+    connect(guard, &Agent::enteredNewCell, this, [&] {
+        if (game->gameCounter == guardSeen)
+            return;
+        guardSeen = game->gameCounter;
+        recordsAtPanel.clear();
+        for (const Scenario *record : game->ss->scenarioList())
+            recordsAtPanel << countsOf(record);
+    });
     int seen = 0;
     connect(game->marker, &Agent::enteredNewCell, this, [&](int x, int y) {
         if (game->gameCounter != seen) {
@@ -170,6 +226,14 @@ void tst_GameCycle::twoCapturesAndAReset()
         QCOMPARE(start.guard, QPoint(6, 6));
         QCOMPARE(start.heading, GameItem::None);
     }
+
+    // The panel shows the figures of every record at the new game, the new
+    // record of a capture included.
+    for (const NewGame &start : std::as_const(starts)) {
+        QCOMPARE(start.countsAtPanel.size(), start.records);
+        QCOMPARE(start.panel, figureTexts(start.countsAtPanel));
+    }
+    QVERIFY(starts.at(0).panel != starts.at(1).panel);
 
     const NewGame &last = starts.at(2);
     QCOMPARE(last.number, 3);

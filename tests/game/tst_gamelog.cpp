@@ -1,6 +1,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "filesizelimit.h"
 #include "gamelog.h"
 #include "scenarioset.h"
 
@@ -44,6 +45,9 @@ private slots:
     void rowComputesTheMeasuresInColumnOrder();
     void failedWritesAreReported_data();
     void failedWritesAreReported();
+    void fullDiskKeepsRowsWhole();
+    void headerStartsItsOwnLine_data();
+    void headerStartsItsOwnLine();
 
 private:
     // An earlier record that the guard never moved in, then the newest:
@@ -53,6 +57,19 @@ private:
     Scenario *newest = nullptr;
     QString expectedRow;
 };
+
+namespace {
+
+const QByteArray headerLine =
+    ";Board;Killtime;Avg Killtime;Interest;Challenge;Behavior Div;Spatial Div;Max Deviation;Standard Deviation;\n";
+
+// The log as the game opens it.
+bool openLog(QFile *file)
+{
+    return file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered);
+}
+
+} // namespace
 
 void tst_GameLog::init()
 {
@@ -85,16 +102,16 @@ void tst_GameLog::headerAndRowsAreAppended()
     QVERIFY(dir.isValid());
     const QString fileName = dir.filePath("log.txt");
     QFile log(fileName);
-    QVERIFY(log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text));
-    QVERIFY(GameLog::writeHeader(&log));
-    QVERIFY(GameLog::appendRow(&log, newest, set.get()));
+    QVERIFY(openLog(&log));
+    GameLog::Writer writer(&log);
+    QVERIFY(writer.writeHeader());
+    QVERIFY(writer.appendRow(newest, set.get()));
     // Written through at once, while the file is still open.
-    const QByteArray header =
-        ";Board;Killtime;Avg Killtime;Interest;Challenge;Behavior Div;Spatial Div;Max Deviation;Standard Deviation;\n";
-    QCOMPARE(readAll(fileName), header + expectedRow.toUtf8() + "\n");
+    QCOMPARE(readAll(fileName), headerLine + expectedRow.toUtf8() + "\n");
 
     newest->visit(7, 7);
-    QVERIFY(GameLog::appendRow(&log, newest, set.get()));
+    QVERIFY(writer.appendRow(newest, set.get()));
+    QCOMPARE(writer.pendingLines(), 0);
     const QList<QByteArray> lines = readAll(fileName).split('\n');
     QCOMPARE(lines.size(), 4);
     QVERIFY(lines.at(3).isEmpty());
@@ -129,23 +146,94 @@ void tst_GameLog::failedWritesAreReported()
     QFile full("/dev/full");
     if (!full.exists())
         QSKIP("no /dev/full on this system");
-    QVERIFY(full.open(QIODevice::WriteOnly | QIODevice::Text));
+    QVERIFY(openLog(&full));
+    GameLog::Writer writer(&full);
 
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int attempt = 1; attempt <= 2; ++attempt) {
         CaptureChase capture;
-        QVERIFY(!(header ? GameLog::writeHeader(&full) : GameLog::appendRow(&full, newest, set.get())));
-        const QStringList failures = capturedLines.filter(QRegularExpression("^Could not write"));
-        QCOMPARE(failures.size(), 1);
-        QVERIFY2(failures.first().startsWith("Could not write to /dev/full: ")
-                     && failures.first().size() > int(strlen("Could not write to /dev/full: ")),
-                 qPrintable(failures.first()));
+        QVERIFY(!(header ? writer.writeHeader() : writer.appendRow(newest, set.get())));
+        // One line per failed write, with the system's reason.
+        QCOMPARE(capturedLines.filter(QRegularExpression("^Could not write")),
+                 QStringList("Could not write to /dev/full: No space left on device"));
+        QCOMPARE(writer.pendingLines(), attempt);
     }
 
     QFile closed(QDir::temp().filePath("never-opened.txt"));
+    GameLog::Writer refused(&closed);
     CaptureChase capture;
-    QVERIFY(!GameLog::writeHeader(&closed));
+    QVERIFY(!refused.writeHeader());
     QCOMPARE(capturedLines, QStringList{"Could not write to the log: it is not open"});
-    QVERIFY(!GameLog::appendRow(nullptr, newest, set.get()));
+    QVERIFY(!GameLog::Writer(nullptr).appendRow(newest, set.get()));
+    QCOMPARE(refused.pendingLines(), 0);
+}
+
+// The disk fills in the middle of a row: the file is cut back to the row's
+// start, the rows held back go out in order once there is room again.
+void tst_GameLog::fullDiskKeepsRowsWhole()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fileName = dir.filePath("log.txt");
+    QFile log(fileName);
+    QVERIFY(openLog(&log));
+    GameLog::Writer writer(&log);
+    QVERIFY(writer.writeHeader());
+    QVERIFY(writer.appendRow(newest, set.get()));
+    const QByteArray before = readAll(fileName);
+    const QByteArray row = expectedRow.toUtf8() + '\n';
+    QCOMPARE(before, headerLine + row);
+
+    {
+        // Room for the first 100 bytes of the next row only.
+        FileSizeLimit full(before.size() + 100);
+        QVERIFY(full.isActive());
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            CaptureChase capture;
+            QVERIFY(!writer.appendRow(newest, set.get()));
+            QCOMPARE(capturedLines.filter(QRegularExpression("^Could not write")),
+                     QStringList("Could not write to " + fileName + ": File too large"));
+            QCOMPARE(writer.pendingLines(), attempt);
+            QCOMPARE(readAll(fileName), before);
+        }
+        // Still no room: they stay held back.
+        QVERIFY(!writer.writePending());
+        QCOMPARE(writer.pendingLines(), 2);
+    }
+
+    CaptureChase capture;
+    QVERIFY(writer.appendRow(newest, set.get()));
+    QCOMPARE(capturedLines.filter(QRegularExpression("^Could not")), QStringList());
+    QCOMPARE(writer.pendingLines(), 0);
+    QCOMPARE(readAll(fileName), headerLine + row + row + row + row);
+}
+
+void tst_GameLog::headerStartsItsOwnLine_data()
+{
+    // What an earlier run left in the log.
+    QTest::addColumn<QByteArray>("earlier");
+    QTest::newRow("no file") << QByteArray();
+    QTest::newRow("whole lines") << QByteArray(headerLine + "1:2;3\n");
+    QTest::newRow("a cut-off row") << QByteArray(headerLine + "0:0:0:1:2");
+}
+
+void tst_GameLog::headerStartsItsOwnLine()
+{
+    QFETCH(QByteArray, earlier);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fileName = dir.filePath("log.txt");
+    if (!earlier.isEmpty()) {
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(earlier), qint64(earlier.size()));
+    }
+    QFile log(fileName);
+    QVERIFY(openLog(&log));
+    GameLog::Writer writer(&log);
+    QVERIFY(writer.writeHeader());
+    QVERIFY(writer.appendRow(newest, set.get()));
+    const QByteArray lineEnd = earlier.isEmpty() || earlier.endsWith('\n') ? "" : "\n";
+    QCOMPARE(readAll(fileName), earlier + lineEnd + headerLine + expectedRow.toUtf8() + '\n');
 }
 
 QTEST_GUILESS_MAIN(tst_GameLog)

@@ -1,15 +1,9 @@
 #include <QtTest>
+#include <climits>
 #include <cmath>
-#include <cstring>
 
+#include "exactfloat.h"
 #include "scenario.h"
-
-// The bit patterns must agree: the log prints what the record computes, so
-// a rounding that differs in the last place is a different figure.
-static bool sameFloat(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 class tst_Scenario : public QObject
 {
@@ -20,6 +14,8 @@ private slots:
     void spatialDiversity_data();
     void spatialDiversity();
     void visitSlotReachedBySignal();
+    void addVisits_data();
+    void addVisits();
 };
 
 void tst_Scenario::newRecordIsEmpty()
@@ -45,6 +41,13 @@ void tst_Scenario::visitCountsByColumnThenRow()
     QCOMPARE(scenario.board[0][14], 0);
     QCOMPARE(scenario.getKillTime(), 3);
     QCOMPARE(scenario.getVisits(), 3);
+
+    // The text the log and the record files write: column 3 holds the 2 at
+    // row 4, the last column the 1 at row 0.
+    QStringList counts(Board::cellCount, "0");
+    counts[3 * Board::size + 4] = "2";
+    counts[14 * Board::size + 0] = "1";
+    QCOMPARE(scenario.visitCountsText(), counts.join(':'));
 }
 
 void tst_Scenario::spatialDiversity_data()
@@ -74,9 +77,7 @@ void tst_Scenario::spatialDiversity()
     for (int cell = 0; cell < counts.size(); ++cell)
         for (int i = 0; i < counts.at(cell); ++i)
             scenario.visit(cell / 15, cell % 15);
-    const float actual = scenario.calculateSpatialDiversity();
-    QVERIFY2(sameFloat(actual, expected),
-             qPrintable(QString("%1 against %2").arg(double(actual), 0, 'g', 9).arg(double(expected), 0, 'g', 9)));
+    COMPARE_EXACT(scenario.calculateSpatialDiversity(), expected);
 }
 
 // The guard reaches the record through a connection made by signature.
@@ -95,6 +96,38 @@ void tst_Scenario::visitSlotReachedBySignal()
     emit guard.enteredNewCell(6, 7);
     QCOMPARE(scenario.board[6][7], 1);
     QCOMPARE(scenario.getKillTime(), 1);
+}
+
+void tst_Scenario::addVisits_data()
+{
+    // Counts added to (3, 4) after one visit there; the figures as after
+    // that many calls of visit(), or unchanged when the counters cannot
+    // take the count.
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<int>("killTime");
+    QTest::newRow("one count") << QList<int>{4} << 5 << 5;
+    QTest::newRow("two counts add up") << QList<int>{4, 2} << 7 << 7;
+    QTest::newRow("zero") << QList<int>{0} << 1 << 1;
+    QTest::newRow("negative") << QList<int>{-3} << 1 << 1;
+    QTest::newRow("up to the largest int") << QList<int>{INT_MAX - 1} << INT_MAX << INT_MAX;
+    QTest::newRow("beyond the largest int") << QList<int>{INT_MAX} << 1 << 1;
+    QTest::newRow("beyond it in two steps") << QList<int>{INT_MAX - 1, 1} << INT_MAX << INT_MAX;
+}
+
+void tst_Scenario::addVisits()
+{
+    QFETCH(QList<int>, counts);
+    QFETCH(int, cell);
+    QFETCH(int, killTime);
+    Scenario scenario;
+    scenario.visit(3, 4);
+    for (int count : counts)
+        scenario.addVisits(3, 4, count);
+    QCOMPARE(scenario.board[3][4], cell);
+    QCOMPARE(scenario.getKillTime(), killTime);
+    QCOMPARE(scenario.getVisits(), killTime);
+    QCOMPARE(scenario.board[4][3], 0);
 }
 
 QTEST_GUILESS_MAIN(tst_Scenario)

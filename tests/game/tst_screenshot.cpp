@@ -3,6 +3,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 
+#include "filesizelimit.h"
 #include "screenshot.h"
 
 class tst_Screenshot : public QObject
@@ -16,6 +17,8 @@ private slots:
     void savesTheViewAsPng_data();
     void savesTheViewAsPng();
     void unwritableTargetIsReported();
+    void fullDiskLeavesNoPartialFile_data();
+    void fullDiskLeavesNoPartialFile();
 };
 
 void tst_Screenshot::fileName_data()
@@ -111,6 +114,54 @@ void tst_Screenshot::unwritableTargetIsReported()
     QTest::ignoreMessage(QtDebugMsg, qPrintable("Could not save screenshot " + fileName));
     QVERIFY(!Screenshot::save(&view, fileName));
     QVERIFY(!QFile::exists(fileName));
+}
+
+void tst_Screenshot::fullDiskLeavesNoPartialFile_data()
+{
+    QTest::addColumn<QByteArray>("earlier");
+    QTest::newRow("new file") << QByteArray();
+    QTest::newRow("earlier file of the name") << QByteArray("an earlier run's picture");
+}
+
+void tst_Screenshot::fullDiskLeavesNoPartialFile()
+{
+    QFETCH(QByteArray, earlier);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QGraphicsScene scene(0, 0, 50, 50);
+    scene.addRect(0, 0, 25, 25, QPen(Qt::NoPen), QBrush(Qt::red));
+    QGraphicsView view(&scene);
+    view.resize(60, 60);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    const QString fileName = dir.filePath(Screenshot::fileName(0));
+    if (!earlier.isEmpty()) {
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(earlier), qint64(earlier.size()));
+    }
+    {
+        // Room for the PNG signature and a little more, never for a picture.
+        FileSizeLimit full(16);
+        QVERIFY(full.isActive());
+        QTest::ignoreMessage(QtDebugMsg, qPrintable("Could not save screenshot " + fileName));
+        QVERIFY(!Screenshot::save(&view, fileName));
+    }
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    if (earlier.isEmpty()) {
+        QCOMPARE(left, QStringList());
+    } else {
+        QCOMPARE(left, QStringList(Screenshot::fileName(0)));
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), earlier);
+    }
+
+    // With room again, the same call writes the whole picture.
+    QVERIFY(Screenshot::save(&view, fileName));
+    QImage image(fileName);
+    QCOMPARE(image.size(), view.size() * view.devicePixelRatio());
 }
 
 QTEST_MAIN(tst_Screenshot)

@@ -1,5 +1,8 @@
 #include "btlearningnode.h"
 
+#include <QStringList>
+#include <cmath>
+
 #include "btfactory.h"
 #include "btnode.h"
 #include "btprobabilisticselectornode.h"
@@ -11,11 +14,20 @@ namespace {
 
 // A parameter the document gives as a number, or fallback: an unset one
 // holds its type's name, which is no number.
-float numberOr(const QVariant &value, float fallback)
+double numberOr(const QVariant &value, float fallback)
 {
     bool ok = false;
     const double number = value.toDouble(&ok);
-    return value.isValid() && ok ? float(number) : fallback;
+    return value.isValid() && ok ? number : double(fallback);
+}
+
+// A share, as alpha and gamma are: finite and in [0, 1] as the float the
+// rule uses. Anything else would drive the weights to infinity or NaN
+// within a step or two.
+bool isShare(double value)
+{
+    const float used = float(value);
+    return used >= 0.0f && used <= 1.0f;
 }
 
 btProbSelectorNode *selectorOf(btNode *node)
@@ -54,22 +66,44 @@ void btLearningNode::calculateProbability()
     btProbSelectorNode *selector = selectorOf(parentNode());
     if (!selector)
         return;
-    alpha = numberOr(property("alpha"), defaultAlpha);
-    gamma = numberOr(property("gamma"), defaultGamma);
+    readParameters();
 
-    // Exact in double, then rounded to float, as the weights are kept.
+    // Exact in double, then rounded to float, as the weights are kept. A
+    // score that would not be finite (counts beyond all use, a weight the
+    // document set out of range) is not stored: the record keeps its score.
     combined_p = 0;
     for (StatNode *record : selector->probStats) {
         record->old_p = record->p;
-        record->p = float((1.0 - double(alpha)) * (record->succes + 1)
-                          + double(alpha) * 1.0 / (record->fail + 1)
-                          + double(record->old_p) * double(gamma));
+        const float p = float((1.0 - double(alpha)) * (double(record->succes) + 1)
+                              + double(alpha) * 1.0 / (double(record->fail) + 1)
+                              + double(record->old_p) * double(gamma));
+        if (std::isfinite(p))
+            record->p = p;
         combined_p = float(double(combined_p) + double(record->p));
     }
-    if (combined_p > 0) {
-        for (StatNode *record : selector->probStats)
-            record->wp = float(double(record->p) / double(combined_p));
+    if (combined_p > 0 && std::isfinite(combined_p)) {
+        for (StatNode *record : selector->probStats) {
+            const float wp = float(double(record->p) / double(combined_p));
+            if (std::isfinite(wp))
+                record->wp = wp;
+        }
     }
     for (int k = 0; k < selector->probStats.count(); ++k)
         CHASE_DEBUG() << "wp " << k << ": " << selector->probStats.at(k)->wp;
+}
+
+void btLearningNode::readParameters()
+{
+    const double givenAlpha = numberOr(property("alpha"), defaultAlpha);
+    const double givenGamma = numberOr(property("gamma"), defaultGamma);
+    alpha = isShare(givenAlpha) ? float(givenAlpha) : defaultAlpha;
+    gamma = isShare(givenGamma) ? float(givenGamma) : defaultGamma;
+    if ((isShare(givenAlpha) && isShare(givenGamma)) || reportedParameters.exchange(true))
+        return;
+    QStringList replaced;
+    if (!isShare(givenAlpha))
+        replaced << QStringLiteral("alpha %1 is not in [0, 1], %2 is used").arg(givenAlpha).arg(double(defaultAlpha));
+    if (!isShare(givenGamma))
+        replaced << QStringLiteral("gamma %1 is not in [0, 1], %2 is used").arg(givenGamma).arg(double(defaultGamma));
+    CHASE_DEBUG() << "learning node " << parentNode()->name() << ": " << replaced.join(QLatin1String("; "));
 }

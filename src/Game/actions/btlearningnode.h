@@ -5,11 +5,15 @@
 //
 // Parameters: "alpha", the weight of the failure term against the success
 // term (default 0.5), and "gamma", the share of the previous score carried
-// over (default 0). Without a child, or when the first child is not a
-// probabilistic selector, it writes a line naming the node and learns
-// nothing.
+// over (default 0). Each lies in [0, 1]; one outside it, or not finite, is
+// replaced by its default, with one line naming the node the first time.
+// The learning rule never stores a score or weight that is not finite.
+// Without a child, or when the first child is not a probabilistic selector,
+// it writes a line naming the node and learns nothing.
 #ifndef BTLEARNINGNODE_H
 #define BTLEARNINGNODE_H
+
+#include <atomic>
 
 #include "btnodetype.h"
 
@@ -30,6 +34,15 @@ public:
     float gamma = defaultGamma;
     // The node's runs.
     qint32 tries = 0;
+
+private:
+    // alpha and gamma from the node's parameters, defaults in place of
+    // values that are no share.
+    void readParameters();
+
+    // The line about replaced parameters is written; two threads may run
+    // the node at once.
+    std::atomic<bool> reportedParameters{false};
 };
 
 #endif

@@ -1,0 +1,101 @@
+#include <QtTest>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "board.h"
+#include "plots.h"
+#include "scenario.h"
+
+// The pictures of a run, written without a display and read back as the
+// user would open them.
+class tst_Plots : public QObject
+{
+    Q_OBJECT
+private slots:
+    void writesBothPictures();
+    void replacesEarlierPictures();
+    void unwritableDirectoryIsReported();
+};
+
+namespace {
+
+int distinctColours(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
+    return int(colours.size());
+}
+
+} // namespace
+
+void tst_Plots::writesBothPictures()
+{
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    Scenario record;
+    for (int i = 0; i < 9; ++i)
+        record.visit(6, 6);
+    record.visit(7, 6);
+    const QList<InterestChart::Figures> games{{0.25, 0.5, 0.0, 0.75, 0.4}, {0.53, 0.33, 0.67, 0.58, 0.61},
+                                              {0.6, 0.4, 0.7, 0.6, 0.7}};
+
+    QString error;
+    QVERIFY2(Plots::write(directory.path(), games, &record, &error), qPrintable(error));
+    QVERIFY(error.isEmpty());
+
+    const QImage interest(directory.filePath("interest.png"));
+    QVERIFY(!interest.isNull());
+    QCOMPARE(interest.size(), Plots::interestSize);
+    // Axes, labels, five coloured lines and a legend: far more than a blank
+    // or single-colour image holds.
+    QVERIFY2(distinctColours(interest) > 20, qPrintable(QString::number(distinctColours(interest))));
+    // The published I's red is somewhere on the chart.
+    bool red = false;
+    for (int y = 0; y < interest.height() && !red; ++y)
+        for (int x = 0; x < interest.width() && !red; ++x) {
+            const QColor colour = interest.pixelColor(x, y);
+            red = colour.red() > 170 && colour.green() < 60 && colour.blue() < 70;
+        }
+    QVERIFY(red);
+
+    const QImage visits(directory.filePath("visits.png"));
+    QVERIFY(!visits.isNull());
+    QCOMPARE(visits.size(), Plots::visitsSize);
+    const double scale = double(Plots::visitsSize.width()) / (Board::size * Board::cellSize);
+    const auto at = [&](QPoint cell) { return visits.pixelColor((Board::centreOf(cell) * scale).toPoint()); };
+    const QColor most = at({6, 6});
+    const QColor once = at({7, 6});
+    QVERIFY2(most.red() > 130 && most.green() < 40, qPrintable(most.name()));
+    QVERIFY2(once.green() > most.green() + 100, qPrintable(once.name()));
+    QCOMPARE(at({2, 2}), QColor(Qt::white));
+    QVERIFY(at({1, 1}).lightness() < 100);
+}
+
+void tst_Plots::replacesEarlierPictures()
+{
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    for (const QString name : {"interest.png", "visits.png"}) {
+        QFile stale(directory.filePath(name));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("not a picture");
+    }
+    QVERIFY(Plots::write(directory.path(), {}, nullptr));
+    QCOMPARE(QImage(directory.filePath("interest.png")).size(), Plots::interestSize);
+    QCOMPARE(QImage(directory.filePath("visits.png")).size(), Plots::visitsSize);
+}
+
+void tst_Plots::unwritableDirectoryIsReported()
+{
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const QString missing = directory.filePath("no/such/place");
+    QString error;
+    QVERIFY(!Plots::write(missing, {}, nullptr, &error));
+    QVERIFY2(error.contains(missing + "/interest.png") && error.contains(missing + "/visits.png"), qPrintable(error));
+}
+
+QTEST_MAIN(tst_Plots)
+#include "tst_plots.moc"
