@@ -169,7 +169,7 @@ void tst_btBrain::workedExample()
     QVERIFY(file.open(QIODevice::ReadOnly));
     DebugLines debug;
     Brain brain(new btBrain(QString::fromUtf8(file.readAll())));
-    QCOMPARE(debug.lines, QStringList{});
+    QCOMPARE(debug.lines(), QStringList{});
 
     QCOMPARE(brain->name(), QStringLiteral("guard brains"));
     QVERIFY(brain->description().isEmpty());
@@ -252,7 +252,7 @@ void tst_btBrain::notXml()
     DebugLines debug;
     QTest::ignoreMessage(QtDebugMsg, line.toUtf8().constData());
     Brain brain(new btBrain(text));
-    QCOMPARE(debug.lines, QStringList{line});
+    QCOMPARE(debug.lines(), QStringList{line});
     // The checker's form: the line, and the rest of the words.
     const QRegularExpressionMatch at = QRegularExpression(QStringLiteral("^(.*) at line (\\d+), (column \\d+)$")).match(line);
     QVERIFY(at.hasMatch());
@@ -298,7 +298,7 @@ void tst_btBrain::missingSections()
     QCOMPARE(brain->name(), name);
     QCOMPARE(outline(brain.get()), trees);
     QCOMPARE(brain->behaviorTreesCount(), trees.isEmpty() ? 0 : 1);
-    QCOMPARE(debug.lines, QStringList{});
+    QCOMPARE(debug.lines(), QStringList{});
 }
 
 void tst_btBrain::treeRootsRunAsSequences()
@@ -515,7 +515,7 @@ void tst_btBrain::parameters()
         "<behaviortrees><tree uid=\"1\"><node nodetype=\"recordingNode\" name=\"n\">%2</node></tree>"
         "</behaviortrees></data>")
                                 .arg(datatype, properties)));
-    QCOMPARE(debug.lines, lines);
+    QCOMPARE(debug.lines(), lines);
     compareProblems(brain.get(), lines, btReadingProblem::Warning);
     btNodeType *type = brain->getBehaviorTree(1)->child(0)->type();
     QCOMPARE(type->dynamicPropertyNames().contains("p"), value.isValid());
@@ -631,7 +631,7 @@ void tst_btBrain::references()
     Brain brain(new btBrain(document(trees)));
     QCOMPARE(::outline(brain.get()), outline);
     QCOMPARE(recordingNode::log, hooks);
-    QCOMPARE(debug.lines, QStringList{});
+    QCOMPARE(debug.lines(), QStringList{});
 
     // The last node that took the root is its parent, in both senses.
     btNode *two = brain->getBehaviorTree(2);
@@ -703,7 +703,7 @@ void tst_btBrain::decorators()
     Brain brain(new btBrain(document(QStringLiteral("<tree uid=\"1\" name=\"t\">%1</tree>").arg(nodes))));
     QCOMPARE(::outline(brain.get()), outline);
     QCOMPARE(recordingNode::log, hooks);
-    QCOMPARE(debug.lines, QStringList{});
+    QCOMPARE(debug.lines(), QStringList{});
 
     // Every node's parent pointer and QObject parent agree with the lists.
     QList<btNode *> pending{brain->getBehaviorTree(1)};
@@ -909,7 +909,7 @@ void tst_btBrain::badDocuments()
     for (const QString &line : lines)
         QTest::ignoreMessage(QtDebugMsg, line.toUtf8().constData());
     Brain brain(new btBrain(text));
-    QCOMPARE(debug.lines, lines);
+    QCOMPARE(debug.lines(), lines);
     compareProblems(brain.get(), lines, btReadingProblem::Error);
     QCOMPARE(::outline(brain.get()), outline);
 
@@ -990,7 +990,7 @@ void tst_btBrain::depthLimit()
         QTest::ignoreMessage(QtDebugMsg, line.toUtf8().constData());
     Brain brain(new btBrain(text.join(QLatin1Char('\n'))));
     const QStringList lines = line.isEmpty() ? QStringList() : QStringList{line};
-    QCOMPARE(debug.lines, lines);
+    QCOMPARE(debug.lines(), lines);
     compareProblems(brain.get(), lines, btReadingProblem::Error);
     QCOMPARE(levelsBelow(brain->getBehaviorTree(1), brain.get()), depth);
 }
@@ -1087,7 +1087,7 @@ void tst_btBrain::readingReport()
                  "report.xml:24: warning: value \"x\" of parameter \"p\" does not convert to \"int\", in <property>: "
                  "parameter set to the type's default",
              }));
-    QCOMPARE(debug.lines.size(), printed.size());
+    QCOMPARE(debug.lines().size(), printed.size());
 
     QStringList nodeTypes;
     for (const btNodeTypeDeclaration &declaration : brain->nodeTypeDeclarations())

@@ -83,11 +83,11 @@ void tst_btFactory::registrationReplacesTheEntry()
     DebugLines debug;
     Registration<twiceRegisteredNode> firstRegistration(first);
     QCOMPARE(btFactory::instance()->getRegisteredNodeType(QStringLiteral("twiceRegisteredNode")), first);
-    QCOMPARE(debug.lines, QStringList{});
+    QCOMPARE(debug.lines(), QStringList{});
     QTest::ignoreMessage(QtDebugMsg, again.toUtf8().constData());
     Registration<twiceRegisteredNode> secondRegistration(second);
     QCOMPARE(btFactory::instance()->getRegisteredNodeType(QStringLiteral("twiceRegisteredNode")), second);
-    QCOMPARE(debug.lines, QStringList{again});
+    QCOMPARE(debug.lines(), QStringList{again});
 
     // Filed under the most derived class name, even through a base pointer.
     QTest::ignoreMessage(QtDebugMsg, again.toUtf8().constData());
@@ -96,7 +96,7 @@ void tst_btFactory::registrationReplacesTheEntry()
     // The prototype that is already there, registered once more, replaces
     // nothing.
     btFactory::instance()->registerNodeType(first);
-    QCOMPARE(debug.lines, (QStringList{again, again}));
+    QCOMPARE(debug.lines(), (QStringList{again, again}));
     QCOMPARE(btFactory::instance()->getRegisteredNodeType(QStringLiteral("recordingNode"))->metaObject(),
              &recordingNode::staticMetaObject);
     // The factory let go of it and does not delete it.
@@ -164,7 +164,7 @@ void tst_btFactory::newObjectWithoutANode()
     DebugLines debug;
     QTest::ignoreMessage(QtDebugMsg, line.toUtf8().constData());
     QCOMPARE(btFactory::instance()->newObject(key), nullptr);
-    QCOMPARE(debug.lines, QStringList{line});
+    QCOMPARE(debug.lines(), QStringList{line});
     QCOMPARE(recordingNode::alive, alive);
 }
 

@@ -433,7 +433,7 @@ void tst_btNode::runBehavior()
         QTest::ignoreMessage(QtDebugMsg, "character requested stopping");
     QCOMPARE(node.runBehavior(&character), result);
     QCOMPARE(type->runs.load(), runs);
-    QCOMPARE(debug.lines, thinking ? QStringList() : QStringList{"character requested stopping"});
+    QCOMPARE(debug.lines(), thinking ? QStringList() : QStringList{"character requested stopping"});
     if (!hasType)
         delete type;
 }

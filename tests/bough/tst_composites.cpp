@@ -102,7 +102,7 @@ void tst_Composites::run()
         QTest::ignoreMessage(QtDebugMsg, line.toUtf8().constData());
 
     QCOMPARE(node->runBehavior(&character), result);
-    QCOMPARE(debug.lines, lines);
+    QCOMPARE(debug.lines(), lines);
     for (int i = 0; i < children.size(); ++i)
         QCOMPARE(recordingNode::of(node->child(i))->runs.load(), i < ran ? 1 : 0);
     QCOMPARE(node->type()->stopFlag(), false);
@@ -111,7 +111,7 @@ void tst_Composites::run()
     for (const QString &line : lines)
         QTest::ignoreMessage(QtDebugMsg, line.toUtf8().constData());
     QCOMPARE(node->runBehavior(&character), result);
-    QCOMPARE(debug.lines, lines + lines);
+    QCOMPARE(debug.lines(), lines + lines);
 }
 
 void tst_Composites::stopFlag_data()
@@ -143,7 +143,7 @@ void tst_Composites::stopFlag()
     QCOMPARE(node->type()->stopFlag(), false);
     for (int i = 0; i < children.size(); ++i)
         QCOMPARE(recordingNode::of(node->child(i))->runs.load(), 0);
-    QCOMPARE(debug.lines, QStringList{});
+    QCOMPARE(debug.lines(), QStringList{});
 }
 
 void tst_Composites::flagRaisedDuringTheLastChildIsOnlyCleared()
@@ -186,7 +186,7 @@ void tst_Composites::flagRaisedDuringAChildStopsBeforeTheNext()
     QCOMPARE(type->stopFlag(), false);
     QCOMPARE(recordingNode::of(node->child(0))->runs.load(), 1);
     QCOMPARE(recordingNode::of(node->child(1))->runs.load(), 0);
-    QCOMPARE(debug.lines, lines);
+    QCOMPARE(debug.lines(), lines);
 }
 
 // A child may add a sibling while it runs; the composite sees it.
@@ -232,7 +232,7 @@ void tst_Composites::stoppedCharacter()
         QTest::ignoreMessage(QtDebugMsg, line.toUtf8().constData());
 
     QCOMPARE(node->type()->run(&character), false);
-    QCOMPARE(debug.lines, lines);
+    QCOMPARE(debug.lines(), lines);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(recordingNode::of(node->child(i))->runs.load(), 0);
 }

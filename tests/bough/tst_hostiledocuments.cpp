@@ -200,8 +200,8 @@ void tst_HostileDocuments::entityExpansion()
     PeakMemory memory;
     Brain brain = readWithin(text, 60);
     QVERIFY(brain);
-    QCOMPARE(debug.lines, QStringList{line});
-    compareProblems(brain.get(), debug.lines, btReadingProblem::Error);
+    QCOMPARE(debug.lines(), QStringList{line});
+    compareProblems(brain.get(), debug.lines(), btReadingProblem::Error);
     QCOMPARE(brain->behaviorTreesCount(), 0);
     QVERIFY(brain->name().isEmpty());
     if (memory.available())
@@ -241,7 +241,7 @@ void tst_HostileDocuments::harmlessMarkupStillReads()
 
     DebugLines debug;
     Brain brain(new btBrain(text));
-    QCOMPARE(debug.lines, QStringList{});
+    QCOMPARE(debug.lines(), QStringList{});
     QCOMPARE(brain->behaviorTreesCount(), 1);
     QCOMPARE(brain->getBehaviorTree(1)->name(), name);
     QCOMPARE(brain->getBehaviorTree(1)->childCount(), 1);
@@ -300,8 +300,8 @@ void tst_HostileDocuments::deepNesting()
     PeakMemory memory;
     Brain brain = readWithin(text, 60);
     QVERIFY(brain);
-    QCOMPARE(debug.lines, QStringList{line});
-    compareProblems(brain.get(), debug.lines, btReadingProblem::Error);
+    QCOMPARE(debug.lines(), QStringList{line});
+    compareProblems(brain.get(), debug.lines(), btReadingProblem::Error);
     if (treeDepth < 0) {
         QCOMPARE(brain->behaviorTreesCount(), 0);
         if (memory.available())
@@ -354,7 +354,7 @@ void tst_HostileDocuments::largeDocument()
     PeakMemory memory;
     Brain brain = readWithin(text, 300);
     QVERIFY(brain);
-    QCOMPARE(debug.lines, QStringList{});
+    QCOMPARE(debug.lines(), QStringList{});
     if (memory.available()) {
         qInfo("peak memory of the read: %lld bytes for %lld bytes of text", memory.growth(), bytes);
         QVERIFY2(memory.growth() < bytesPerTextByte * bytes,
@@ -408,7 +408,7 @@ void tst_HostileDocuments::referenceRings()
     QTest::ignoreMessage(QtDebugMsg, line.toUtf8().constData());
     Brain brain = readWithin(document(trees), 60);
     QVERIFY(brain);
-    QCOMPARE(debug.lines, QStringList{line});
+    QCOMPARE(debug.lines(), QStringList{line});
     QCOMPARE(brain->behaviorTreesCount(), 3);
     for (int uid = 1; uid <= 3; ++uid) {
         QVERIFY(!containsItself(brain->getBehaviorTree(uid)));
@@ -451,7 +451,7 @@ void tst_HostileDocuments::treeSharedFromAThousandPlaces()
     DebugLines debug;
     Brain brain = readWithin(document(trees), 60);
     QVERIFY(brain);
-    QCOMPARE(debug.lines, QStringList{});
+    QCOMPARE(debug.lines(), QStringList{});
     btNode *shared = brain->getBehaviorTree(1);
     recordingNode *leaf = recordingNode::of(shared->child(0));
     QVERIFY(leaf);
@@ -507,13 +507,13 @@ void tst_HostileDocuments::referenceChainsDeeperThanARun()
     DebugLines debug;
     Brain brain = readWithin(document(text), 60);
     QVERIFY(brain);
-    QCOMPARE(debug.lines, QStringList{});
+    QCOMPARE(debug.lines(), QStringList{});
     btCharacter character;
     QCOMPARE(brain->getBehaviorTree(1)->runBehavior(&character), runs);
 
     const QString guard = QStringLiteral("behavior tree runs deeper than %1 levels at node \"\": node fails")
                               .arg(btNode::maximumRunDepth);
-    QCOMPARE(debug.lines, runs ? QStringList{} : QStringList{guard});
+    QCOMPARE(debug.lines(), runs ? QStringList{} : QStringList{guard});
 }
 
 void tst_HostileDocuments::uidsThatAreNoNumbers_data()
@@ -543,7 +543,7 @@ void tst_HostileDocuments::uidsThatAreNoNumbers()
                        "<tree uid=\"500\"><node nodetype=\"[reference]\"><property name=\"reference\" value=\"%1\"/>"
                        "</node></tree>\n")
             .arg(uid))));
-    QCOMPARE(debug.lines, QStringList{});
+    QCOMPARE(debug.lines(), QStringList{});
     QCOMPARE(brain->behaviorTreesCount(), 2);
     QVERIFY(brain->getBehaviorTree(readAs));
     QCOMPARE(brain->getBehaviorTree(readAs)->name(), QStringLiteral("odd"));
@@ -618,7 +618,7 @@ void tst_HostileDocuments::parameterValuesThatDoNotConvert()
                                            "<behaviortrees><tree uid=\"1\"><node nodetype=\"recordingNode\">"
                                            "<property name=\"p\" value=\"%2\"/></node></tree></behaviortrees></data>")
                                 .arg(datatype, value)));
-    QCOMPARE(debug.lines, line.isEmpty() ? QStringList() : QStringList{line});
+    QCOMPARE(debug.lines(), line.isEmpty() ? QStringList() : QStringList{line});
     const QVariant actual = brain->getBehaviorTree(1)->child(0)->type()->property("p");
     QCOMPARE(actual.metaType(), expected.metaType());
     QCOMPARE(actual, expected);

@@ -12,22 +12,6 @@
 
 namespace {
 
-class fixedNode : public btNodeType
-{
-public:
-    explicit fixedNode(bool result)
-        : result(result)
-    {
-    }
-    bool run(btCharacter *) override
-    {
-        ++runs;
-        return result;
-    }
-    const bool result;
-    int runs = 0;
-};
-
 // A selector that always draws r = 1, so it picks the first child with a
 // weight and then goes on to the next.
 class firstChoiceSelector : public btProbSelectorNode
@@ -54,7 +38,7 @@ struct Tree
         btNode *selectorNode = new btNode(selector);
         root.appendChild(selectorNode);
         for (bool result : results)
-            selectorNode->appendChild(new btNode(new fixedNode(result)));
+            selectorNode->appendChild(new btNode(new recordingNode(result)));
         selectorNode->doneParsingChildren();
         root.doneParsingChildren();
     }
@@ -204,9 +188,9 @@ void tst_btLearningNode::withoutSelector()
     btLearningNode *learning = new btLearningNode;
     btNode root(learning);
     root.setName("learn");
-    QList<fixedNode *> types;
+    QList<recordingNode *> types;
     for (bool childResult : children) {
-        types << new fixedNode(childResult);
+        types << new recordingNode(childResult);
         root.appendChild(new btNode(types.last()));
     }
     btCharacter character;
@@ -215,7 +199,7 @@ void tst_btLearningNode::withoutSelector()
     QCOMPARE(root.runBehavior(&character), result);
     QCOMPARE(learning->tries, 1);
     for (int i = 0; i < types.count(); ++i)
-        QCOMPARE(types.at(i)->runs, i == 0 ? 1 : 0);
+        QCOMPARE(types.at(i)->runs.load(), i == 0 ? 1 : 0);
 }
 
 void tst_btLearningNode::parametersOutOfRange_data()

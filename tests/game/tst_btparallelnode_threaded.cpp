@@ -9,77 +9,12 @@
 #include "btparallelnode.h"
 #include "btsequencenode.h"
 #include "enemy.h"
+#include "nodetestkit.h"
 #include "holduntil.h"
 #include "tsanannotations.h"
 #include "worker.h"
 
 namespace {
-
-// The game's debug lines ("chase"), in order, from every thread. Debug lines
-// are kept here rather than printed: Qt's own formatting of messages from
-// several threads at once is not thread-safe under the sanitizer's eyes.
-class ChaseLines
-{
-public:
-    ChaseLines()
-    {
-        current = this;
-        previous = qInstallMessageHandler(&ChaseLines::handler);
-    }
-    ~ChaseLines()
-    {
-        qInstallMessageHandler(previous);
-        current = nullptr;
-    }
-    QStringList all()
-    {
-        QMutexLocker locker(&mutex);
-        return lines;
-    }
-    QStringList starting(const QString &prefix)
-    {
-        QStringList found;
-        for (const QString &line : all()) {
-            if (line.startsWith(prefix))
-                found << line;
-        }
-        return found;
-    }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type == QtDebugMsg) {
-            QMutexLocker locker(&current->mutex);
-            if (qstrcmp(context.category, "chase") == 0)
-                current->lines << message;
-            return;
-        }
-        current->previous(type, context, message);
-    }
-
-    static inline ChaseLines *current = nullptr;
-    QtMessageHandler previous = nullptr;
-    QMutex mutex;
-    QStringList lines;
-};
-
-// Ends at once with a set result.
-class fixedNode : public btNodeType
-{
-public:
-    explicit fixedNode(bool result)
-        : result(result)
-    {
-    }
-    bool run(btCharacter *) override
-    {
-        ++runs;
-        return result;
-    }
-    const bool result;
-    std::atomic<int> runs{0};
-};
 
 // Behaves like the game's watchers: waits on the controller's event
 // condition until its stop flag is raised or the character stops thinking,
@@ -238,16 +173,16 @@ void tst_btParallelNode::resultAndLines()
     QFETCH(QStringList, decisions);
 
     btNode parallel(new btParallelNode);
-    QList<fixedNode *> types;
+    QList<recordingNode *> types;
     for (int i = 0; i < children.count(); ++i) {
-        types << new fixedNode(children.at(i));
+        types << new recordingNode(children.at(i));
         addChild(&parallel, types.last(), QString("child %1").arg(i));
     }
 
-    ChaseLines lines;
+    ChaseLines lines(DebugLines::PassOn::No);
     QCOMPARE(parallel.runBehavior(&enemy), result);
 
-    for (fixedNode *type : types)
+    for (recordingNode *type : types)
         QCOMPARE(type->runs.load(), 1);
     QCOMPARE(lines.starting("w: "), decisions);
     QCOMPARE(lines.starting("thread stopped "), QStringList(children.count(), "thread stopped mr. test"));
@@ -258,7 +193,7 @@ void tst_btParallelNode::resultAndLines()
     for (int i = 0; i < children.count(); ++i)
         QCOMPARE(terminating.count(QString("terminating child %1").arg(i)), children.count());
     // The lines come in the node's order: all waits, then done, then decide.
-    const QStringList all = lines.all();
+    const QStringList all = lines.lines();
     const qsizetype done = all.indexOf("parallel done mr. test");
     QCOMPARE(all.lastIndexOf(QRegularExpression("thread stopped .*")), done - 1);
     if (!decisions.isEmpty())
@@ -279,10 +214,10 @@ void tst_btParallelNode::watcherStopsWhenMoverEnds()
     btNode parallel(new btParallelNode);
     watcherNode *watcher = new watcherNode;
     addChild(&parallel, watcher, "watcher");
-    fixedNode *mover = new fixedNode(moverResult);
+    recordingNode *mover = new recordingNode(moverResult);
     addChild(&parallel, mover, "mover");
 
-    ChaseLines lines;
+    ChaseLines lines(DebugLines::PassOn::No);
     QCOMPARE(parallel.runBehavior(&enemy), moverResult);
     QVERIFY(watcher->sawStop);
     QVERIFY2(!watcher->timedOut, "the finishing worker did not wake the watcher");
@@ -296,11 +231,11 @@ void tst_btParallelNode::staleStopFlagDoesNotStopTheNextRun()
 {
     btNode parallel(new btParallelNode);
     btNode *sequence = addChild(&parallel, new btSequenceNode, "moves");
-    fixedNode *step = new fixedNode(true);
+    recordingNode *step = new recordingNode(true);
     addChild(sequence, step, "step");
     addChild(&parallel, new watcherNode, "watcher");
 
-    ChaseLines lines;
+    ChaseLines lines(DebugLines::PassOn::No);
     QVERIFY(parallel.runBehavior(&enemy));
     QVERIFY(parallel.runBehavior(&enemy));
     QCOMPARE(step->runs.load(), 2);
@@ -311,9 +246,9 @@ void tst_btParallelNode::stubbornChildIsWaitedFor()
     btNode parallel(new impatientParallelNode);
     stubbornNode *stubborn = new stubbornNode;
     addChild(&parallel, stubborn, "stubborn");
-    addChild(&parallel, new fixedNode(false), "quitter");
+    addChild(&parallel, new recordingNode(false), "quitter");
 
-    ChaseLines lines;
+    ChaseLines lines(DebugLines::PassOn::No);
     // The stubborn child's success can only be seen once its thread is over.
     QVERIFY(parallel.runBehavior(&enemy));
     QVERIFY(stubborn->ended);
@@ -331,7 +266,7 @@ void tst_btParallelNode::stoppingTheCharacterReleasesWaitingChildren()
     addChild(&parallel, watcher, "watcher");
 
     std::atomic<bool> result{true};
-    ChaseLines lines;
+    ChaseLines lines(DebugLines::PassOn::No);
     QScopedPointer<QThread> runner(QThread::create([&] { result = parallel.runBehavior(&enemy); }));
     runner->start();
     watcher->waiting.acquire();
@@ -345,11 +280,11 @@ void tst_btParallelNode::stoppingTheCharacterReleasesWaitingChildren()
 void tst_btParallelNode::prototypesFollowChildren()
 {
     btNode parallel(new btParallelNode);
-    btNode *a = addChild(&parallel, new fixedNode(false), "a");
-    btNode *b = addChild(&parallel, new fixedNode(false), "b");
+    btNode *a = addChild(&parallel, new recordingNode(false), "a");
+    btNode *b = addChild(&parallel, new recordingNode(false), "b");
     QCOMPARE(prototypeNodes(&parallel), (QList<btNode *>{a, b}));
 
-    fixedNode *cType = new fixedNode(false);
+    recordingNode *cType = new recordingNode(false);
     btNode *c = new btNode(cType);
     parallel.insertChild(0, c);
     QCOMPARE(prototypeNodes(&parallel), (QList<btNode *>{c, a, b}));
@@ -360,11 +295,11 @@ void tst_btParallelNode::prototypesFollowChildren()
     QCOMPARE(prototypeNodes(&parallel), (QList<btNode *>{c, b}));
 
     // A run starts the children that are there now, and only those.
-    ChaseLines lines;
+    ChaseLines lines(DebugLines::PassOn::No);
     parallel.runBehavior(&enemy);
     QCOMPARE(cType->runs.load(), 1);
-    QCOMPARE(static_cast<fixedNode *>(b->type())->runs.load(), 1);
-    QCOMPARE(static_cast<fixedNode *>(a->type())->runs.load(), 0);
+    QCOMPARE(static_cast<recordingNode *>(b->type())->runs.load(), 1);
+    QCOMPARE(static_cast<recordingNode *>(a->type())->runs.load(), 0);
 }
 
 // Parallel nodes nested ten deep, two children each, would start 2046
@@ -388,7 +323,7 @@ void tst_btParallelNode::nestedParallelNodesStayWithinTheThreadBound()
     root.setName(QStringLiteral("level 10"));
     grow(&root, 9);
 
-    ChaseLines lines;
+    ChaseLines lines(DebugLines::PassOn::No);
     const int threadsBefore = processThreads();
     int mostThreads = 0;
     std::atomic<bool> done{false};

@@ -8,28 +8,9 @@
 #include "btnode.h"
 #include "btprobabilisticselectornode.h"
 #include "enemy.h"
+#include "recordingnode.h"
 
 namespace {
-
-// Ends at once with a set result; may run a side effect first.
-class fixedNode : public btNodeType
-{
-public:
-    explicit fixedNode(bool result)
-        : result(result)
-    {
-    }
-    bool run(btCharacter *) override
-    {
-        ++runs;
-        if (onRun)
-            onRun();
-        return result;
-    }
-    const bool result;
-    int runs = 0;
-    std::function<void()> onRun;
-};
 
 // A selector whose draws are given, in order; draws beyond them are counted.
 class scriptedSelector : public btProbSelectorNode
@@ -64,7 +45,7 @@ struct Tree
         if (weights.isValid())
             selector->setProperty("weights", weights);
         for (bool result : results) {
-            children << new fixedNode(result);
+            children << new recordingNode(result);
             root.appendChild(new btNode(children.last()));
         }
         root.doneParsingChildren();
@@ -72,8 +53,8 @@ struct Tree
     QList<int> runs() const
     {
         QList<int> counts;
-        for (fixedNode *child : children)
-            counts << child->runs;
+        for (recordingNode *child : children)
+            counts << child->runs.load();
         return counts;
     }
     QList<bool> visited() const
@@ -86,7 +67,7 @@ struct Tree
 
     scriptedSelector *selector;
     btNode root;
-    QList<fixedNode *> children;
+    QList<recordingNode *> children;
 };
 
 } // namespace
@@ -174,7 +155,7 @@ void tst_btProbSelectorNode::draw()
 void tst_btProbSelectorNode::stopFlagAtTheMomentOfChoice()
 {
     Tree tree(QVariant(), {false, true});
-    tree.children.first()->onRun = [&] { tree.selector->setStopFlag(true); };
+    tree.children.first()->onRun = [&](btCharacter *) { tree.selector->setStopFlag(true); };
     tree.selector->draws = {drawFor(0.3), drawFor(0.6)};
     btCharacter character;
     QVERIFY(!tree.root.runBehavior(&character));
@@ -295,7 +276,7 @@ void tst_btProbSelectorNode::recordsFollowChildren()
 {
     Tree tree(QVariantList{0.2, 0.8}, {true, true});
     StatNode *second = tree.selector->probStats.at(1);
-    tree.root.insertChild(0, new btNode(new fixedNode(true)));
+    tree.root.insertChild(0, new btNode(new recordingNode(true)));
     QCOMPARE(tree.selector->probStats.count(), 3);
     QCOMPARE(tree.selector->probStats.at(2), second);
     QCOMPARE(tree.selector->probStats.at(0)->wp, 0.5f);

@@ -114,7 +114,7 @@ void tst_Conditions::prepare(Condition condition, bool holds, Agent *figure, btN
         figure->setSquare(holds ? 7 : 3, holds ? 3 : 7);
         break;
     case ChildSucceeds:
-        makeScriptedNode("check", node, holds);
+        makeRecordingNode("check", node, holds);
         break;
     }
 }
@@ -272,7 +272,7 @@ void tst_Conditions::keepCheckingRunsChildOncePerWake()
     auto *figure = held(new Guard(walls, QPoint(1, 1)));
     Enemy controller(figure, nullptr);
     QScopedPointer<btNode> node(makeNode("keepChecking"));
-    btNode *child = makeScriptedNode("check", node.data(), false);
+    btNode *child = makeRecordingNode("check", node.data(), false);
     ChaseLines lines;
 
     TreeRun run([&] { return node->runBehavior(&controller); }, [&] { controller.stopThinking(); });
@@ -284,7 +284,7 @@ void tst_Conditions::keepCheckingRunsChildOncePerWake()
     // Events that fall while the child runs are seen together at the next
     // wait, so there may be fewer checks than events, but never a check
     // without one.
-    const int runs = scriptedNode::of(child)->runs;
+    const int runs = recordingNode::of(child)->runs;
     QVERIFY(runs >= 1);
     QVERIFY(runs <= 10);
     QCOMPARE(lines.count("is close enough"), runs);
@@ -352,8 +352,8 @@ void tst_Conditions::noMoveEventIsLostWhileTheChildRuns()
     auto *figure = held(new Guard(walls, QPoint(1, 1)));
     Enemy controller(figure, nullptr);
     QScopedPointer<btNode> node(makeNode("keepChecking"));
-    btNode *child = makeScriptedNode("check", node.data(), false);
-    scriptedNode *check = scriptedNode::of(child);
+    btNode *child = makeRecordingNode("check", node.data(), false);
+    recordingNode *check = recordingNode::of(child);
     check->onRun = [figure, check](btCharacter *) {
         if (check->runs == 1) {
             // Qt hands the call over out of the thread sanitizer's sight.

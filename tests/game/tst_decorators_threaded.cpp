@@ -63,19 +63,19 @@ void tst_Decorators::notInverts()
 {
     QFETCH(bool, child);
     QFETCH(bool, result);
-    btNode *child0 = makeScriptedNode("child", makeNode("btNotNode"), child);
+    btNode *child0 = makeRecordingNode("child", makeNode("btNotNode"), child);
     QCOMPARE(node->runBehavior(controller.data()), result);
-    QCOMPARE(scriptedNode::of(child0)->runs.load(), 1);
+    QCOMPARE(recordingNode::of(child0)->runs.load(), 1);
 }
 
 void tst_Decorators::notWhenCharacterStopsThinking()
 {
-    btNode *child = makeScriptedNode("child", makeNode("btNotNode"), false);
+    btNode *child = makeRecordingNode("child", makeNode("btNotNode"), false);
     // The node is entered, then the character stops: its child is refused.
     controller->stopThinking();
     QTest::ignoreMessage(QtDebugMsg, "character requested stopping");
     QCOMPARE(node->type()->run(controller.data()), true);
-    QCOMPARE(scriptedNode::of(child)->runs.load(), 0);
+    QCOMPARE(recordingNode::of(child)->runs.load(), 0);
 }
 
 void tst_Decorators::notWithoutChildFails()
@@ -108,8 +108,8 @@ void tst_Decorators::loopPasses()
     node->type()->setProperty("repeat", repeat);
     QStringList order;
     for (const QString &name : {QStringLiteral("A"), QStringLiteral("B")}) {
-        btNode *child = makeScriptedNode(name, node.data(), name == "B");
-        scriptedNode::of(child)->onRun = [&order, name](btCharacter *) { order << name; };
+        btNode *child = makeRecordingNode(name, node.data(), name == "B");
+        recordingNode::of(child)->onRun = [&order, name](btCharacter *) { order << name; };
     }
     ChaseLines lines;
 
@@ -145,9 +145,9 @@ void tst_Decorators::loopRunsUntilStopped()
     makeNode("btLoopNode");
     if (repeat.isValid())
         node->type()->setProperty("repeat", repeat);
-    QList<scriptedNode *> scripted;
+    QList<recordingNode *> scripted;
     for (int i = 0; i < children; ++i)
-        scripted << scriptedNode::of(makeScriptedNode(QString::number(i), node.data(), false));
+        scripted << recordingNode::of(makeRecordingNode(QString::number(i), node.data(), false));
     ChaseLines lines;
 
     TreeRun run([&] { return node->runBehavior(controller.data()); }, [&] { controller->stopThinking(); });
@@ -186,7 +186,7 @@ void tst_Decorators::loopThatAsksForNothingPausesEachPass()
     QFETCH(QString, child);
     makeNode("btLoopNode");
     if (child == QLatin1String("condition")) {
-        makeScriptedNode("condition", node.data(), false);
+        makeRecordingNode("condition", node.data(), false);
     } else if (child == QLatin1String("btSelectorNode")) {
         new btNode(new btSelectorNode, node.data());
     } else {
@@ -194,7 +194,7 @@ void tst_Decorators::loopThatAsksForNothingPausesEachPass()
         QVERIFY(inner);
         node->appendChild(inner);
         inner->type()->setProperty("repeat", 1);
-        makeScriptedNode("condition", inner, false);
+        makeRecordingNode("condition", inner, false);
     }
     ChaseLines lines;
     TreeRun run([&] { return node->runBehavior(controller.data()); }, [&] { controller->stopThinking(); });

@@ -17,6 +17,7 @@
 #include "game.h"
 #include "mainwindow.h"
 #include "mazescene.h"
+#include "nodetestkit.h"
 #include "player.h"
 #include "runner.h"
 
@@ -26,75 +27,6 @@
 // its window closes, and each fault leaves its debug line.
 
 namespace {
-
-// Keeps the game's debug lines that start with one of the given prefixes
-// and drops the game's other lines and the library's: a tree that spins
-// writes hundreds of thousands. Other messages go on as before.
-class GameLines
-{
-public:
-    explicit GameLines(const QStringList &prefixes)
-        : prefixes(prefixes)
-    {
-        current = this;
-        previous = qInstallMessageHandler(&GameLines::handler);
-    }
-    ~GameLines()
-    {
-        qInstallMessageHandler(previous);
-        current = nullptr;
-    }
-
-    int count(const QString &prefix) const
-    {
-        std::lock_guard<std::mutex> locker(lock);
-        int n = 0;
-        for (const QString &line : kept)
-            n += line.startsWith(prefix) ? 1 : 0;
-        return n;
-    }
-    int exactly(const QString &line) const
-    {
-        std::lock_guard<std::mutex> locker(lock);
-        return int(kept.count(line));
-    }
-    QStringList starting(const QString &prefix) const
-    {
-        std::lock_guard<std::mutex> locker(lock);
-        QStringList found;
-        for (const QString &line : kept) {
-            if (line.startsWith(prefix))
-                found << line;
-        }
-        return found;
-    }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        GameLines *self = current;
-        if (self && type == QtDebugMsg && qstrcmp(context.category, "chase") == 0) {
-            for (const QString &prefix : self->prefixes) {
-                if (message.startsWith(prefix)) {
-                    std::lock_guard<std::mutex> locker(self->lock);
-                    self->kept << message;
-                    break;
-                }
-            }
-            return;
-        }
-        if (type == QtDebugMsg && qstrcmp(context.category, "bough") == 0)
-            return;
-        if (self && self->previous)
-            self->previous(type, context, message);
-    }
-
-    static inline GameLines *current = nullptr;
-    QtMessageHandler previous = nullptr;
-    const QStringList prefixes;
-    mutable std::mutex lock;
-    QStringList kept;
-};
 
 const QStringList watchedLines = {"player caught", "new game", "runner", "exit enemy", "Could not",
                                   "signal", "action asked for"};
@@ -191,7 +123,7 @@ QPushButton *resetButton(MainWindow &window)
 // Closes the window and checks that the game ended cleanly: every runner
 // joined within the scene's limit (none left running), every tree that
 // started (treesStarted, or as many as wrote "runner") unwound.
-void closeCleanly(MainWindow &window, const GameLines &lines, int treesStarted = -1)
+void closeCleanly(MainWindow &window, const ChaseLines &lines, int treesStarted = -1)
 {
     QVERIFY(window.close());
     QVERIFY(!window.isVisible());
@@ -260,7 +192,7 @@ void tst_Faults::logRowsFailMidRun()
     QFETCH(int, access);
     QFETCH(QString, reason);
     MazeDirectory directory(document(shuttle, hunt));
-    GameLines lines(watchedLines);
+    ChaseLines lines(DebugLines::PassOn::No, watchedLines);
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -312,7 +244,7 @@ void tst_Faults::screenshotsCannotBeWritten()
     MazeDirectory directory(document(shuttle, watchCollisions));
     QVERIFY(QDir(directory.filePath(".")).mkdir("game00000.png"));
     QVERIFY(QDir(directory.filePath(".")).mkdir("game00001.png"));
-    GameLines lines(watchedLines);
+    ChaseLines lines(DebugLines::PassOn::No, watchedLines);
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -354,7 +286,7 @@ void tst_Faults::closeWhileEveryTreeIsBlocked()
     QFETCH(QString, player);
     QFETCH(QString, guard);
     MazeDirectory directory(document(player, guard));
-    GameLines lines(watchedLines);
+    ChaseLines lines(DebugLines::PassOn::No, watchedLines);
     MainWindow window;
     Game *game = window.scene();
     Agent *figures[] = {game->marker, guardOf(game)};
@@ -396,7 +328,7 @@ void tst_Faults::guardThatNeverMoves()
     QFETCH(QString, guard);
     QFETCH(bool, guardTreeEndsAtOnce);
     MazeDirectory directory(document(shuttle, guard));
-    GameLines lines(watchedLines);
+    ChaseLines lines(DebugLines::PassOn::No, watchedLines);
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -423,7 +355,7 @@ void tst_Faults::guardThatNeverMoves()
 void tst_Faults::keepCheckingOverAWatcherPlaysOn()
 {
     MazeDirectory directory(document(checkWhileWandering, hunt));
-    GameLines lines(watchedLines + QStringList{"is close enough"});
+    ChaseLines lines(DebugLines::PassOn::No, watchedLines + QStringList{"is close enough"});
     MainWindow window;
     window.scene()->setShutdownLimit(3000);
     window.show();
@@ -440,7 +372,7 @@ void tst_Faults::keepCheckingOverAWatcherPlaysOn()
 void tst_Faults::runnerLeftRunningKeepsItsFigure()
 {
     MazeDirectory directory(document(shuttle, stubborn));
-    GameLines lines(watchedLines);
+    ChaseLines lines(DebugLines::PassOn::No, watchedLines);
     auto *window = new MainWindow;
     Game *game = window->scene();
     game->setShutdownLimit(300);

@@ -1,32 +1,10 @@
 #include <QtTest>
 #include <memory>
 
+#include "debuglines.h"
 #include "filesizelimit.h"
 #include "gamelog.h"
 #include "scenarioset.h"
-
-static QStringList capturedLines;
-
-static void captureChase(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtDebugMsg && qstrcmp(context.category, "chase") == 0)
-        capturedLines << message;
-}
-
-// Collects the game's debug lines while it lives.
-class CaptureChase
-{
-public:
-    CaptureChase()
-    {
-        capturedLines.clear();
-        previous = qInstallMessageHandler(captureChase);
-    }
-    ~CaptureChase() { qInstallMessageHandler(previous); }
-
-private:
-    QtMessageHandler previous;
-};
 
 static QByteArray readAll(const QString &fileName)
 {
@@ -123,14 +101,14 @@ void tst_GameLog::headerAndRowsAreAppended()
 
 void tst_GameLog::rowComputesTheMeasuresInColumnOrder()
 {
-    CaptureChase capture;
+    DebugLines capture("chase", DebugLines::PassOn::No);
     QCOMPARE(GameLog::row(newest, set.get()), expectedRow);
     // The interest's five lines, then the behavioural diversity's two.
     const QStringList expected{
         "Behavior Standard Deviation: 2", "Behavior Max Deviation: 2.82843", "Challenge Level: 0.5",
         "Behavioral Diversity: 0.707107", "Spatial Diversity: 0.375",
         "Behavior Standard Deviation: 2", "Behavior Max Deviation: 2.82843"};
-    QCOMPARE(capturedLines, expected);
+    QCOMPARE(capture.lines(), expected);
 }
 
 void tst_GameLog::failedWritesAreReported_data()
@@ -150,19 +128,19 @@ void tst_GameLog::failedWritesAreReported()
     GameLog::Writer writer(&full);
 
     for (int attempt = 1; attempt <= 2; ++attempt) {
-        CaptureChase capture;
+        DebugLines capture("chase", DebugLines::PassOn::No);
         QVERIFY(!(header ? writer.writeHeader() : writer.appendRow(newest, set.get())));
         // One line per failed write, with the system's reason.
-        QCOMPARE(capturedLines.filter(QRegularExpression("^Could not write")),
+        QCOMPARE(capture.lines().filter(QRegularExpression("^Could not write")),
                  QStringList("Could not write to /dev/full: No space left on device"));
         QCOMPARE(writer.pendingLines(), attempt);
     }
 
     QFile closed(QDir::temp().filePath("never-opened.txt"));
     GameLog::Writer refused(&closed);
-    CaptureChase capture;
+    DebugLines capture("chase", DebugLines::PassOn::No);
     QVERIFY(!refused.writeHeader());
-    QCOMPARE(capturedLines, QStringList{"Could not write to the log: it is not open"});
+    QCOMPARE(capture.lines(), QStringList{"Could not write to the log: it is not open"});
     QVERIFY(!GameLog::Writer(nullptr).appendRow(newest, set.get()));
     QCOMPARE(refused.pendingLines(), 0);
 }
@@ -188,9 +166,9 @@ void tst_GameLog::fullDiskKeepsRowsWhole()
         FileSizeLimit full(before.size() + 100);
         QVERIFY(full.isActive());
         for (int attempt = 1; attempt <= 2; ++attempt) {
-            CaptureChase capture;
+            DebugLines capture("chase", DebugLines::PassOn::No);
             QVERIFY(!writer.appendRow(newest, set.get()));
-            QCOMPARE(capturedLines.filter(QRegularExpression("^Could not write")),
+            QCOMPARE(capture.lines().filter(QRegularExpression("^Could not write")),
                      QStringList("Could not write to " + fileName + ": File too large"));
             QCOMPARE(writer.pendingLines(), attempt);
             QCOMPARE(readAll(fileName), before);
@@ -200,9 +178,9 @@ void tst_GameLog::fullDiskKeepsRowsWhole()
         QCOMPARE(writer.pendingLines(), 2);
     }
 
-    CaptureChase capture;
+    DebugLines capture("chase", DebugLines::PassOn::No);
     QVERIFY(writer.appendRow(newest, set.get()));
-    QCOMPARE(capturedLines.filter(QRegularExpression("^Could not")), QStringList());
+    QCOMPARE(capture.lines().filter(QRegularExpression("^Could not")), QStringList());
     QCOMPARE(writer.pendingLines(), 0);
     QCOMPARE(readAll(fileName), headerLine + row + row + row + row);
 }

@@ -14,52 +14,10 @@
 #include "enemy.h"
 #include "game.h"
 #include "mazescene.h"
+#include "nodetestkit.h"
 #include "player.h"
 
 namespace {
-
-// Keeps the game's debug lines, from every thread, instead of printing them.
-class KeptLines
-{
-public:
-    KeptLines()
-    {
-        current = this;
-        previous = qInstallMessageHandler(&KeptLines::handler);
-    }
-    ~KeptLines()
-    {
-        qInstallMessageHandler(previous);
-        current = nullptr;
-    }
-    QStringList starting(const QString &prefix)
-    {
-        QMutexLocker locker(&mutex);
-        QStringList found;
-        for (const QString &line : lines) {
-            if (line.startsWith(prefix))
-                found << line;
-        }
-        return found;
-    }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type != QtDebugMsg) {
-            current->previous(type, context, message);
-            return;
-        }
-        QMutexLocker locker(&current->mutex);
-        if (qstrcmp(context.category, "chase") == 0)
-            current->lines << message;
-    }
-
-    static inline KeptLines *current = nullptr;
-    QtMessageHandler previous = nullptr;
-    QMutex mutex;
-    QStringList lines;
-};
 
 btNode *made(const QString &key, btNode *parent = nullptr)
 {
@@ -120,7 +78,7 @@ void tst_ParallelWatcher::watcherBesideAMove()
     btNode *watcher = made("isCollided", parallel.data());
     QVERIFY(made("goUpNode", parallel.data()));
 
-    KeptLines lines;
+    ChaseLines lines(DebugLines::PassOn::No);
     std::atomic<bool> result{!wayOpen};
     // This thread serves the figure from its event loop, as the GUI thread
     // does, until the tree thread is over.

@@ -8,6 +8,7 @@
 #include <numeric>
 #include <thread>
 
+#include "debuglines.h"
 #include "exactfloat.h"
 #include "scenarioset.h"
 
@@ -202,14 +203,6 @@ void tst_ScenarioSet::interestDebugLines_data()
                        "Spatial Diversity: 0"};
 }
 
-static QStringList capturedLines;
-
-static void captureChase(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtDebugMsg && qstrcmp(context.category, "chase") == 0)
-        capturedLines << message;
-}
-
 void tst_ScenarioSet::interestDebugLines()
 {
     QFETCH(Records, records);
@@ -218,11 +211,13 @@ void tst_ScenarioSet::interestDebugLines()
     ScenarioSet set;
     fill(set, records, &owner);
 
-    capturedLines.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(captureChase);
-    set.calculateInterest();
-    qInstallMessageHandler(previous);
-    QCOMPARE(capturedLines, lines);
+    QStringList written;
+    {
+        const DebugLines capture("chase", DebugLines::PassOn::No);
+        set.calculateInterest();
+        written = capture.lines();
+    }
+    QCOMPARE(written, lines);
 }
 
 void tst_ScenarioSet::saveAndLoadRoundTrip()

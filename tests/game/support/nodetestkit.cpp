@@ -6,50 +6,6 @@
 
 #include "btnode.h"
 
-namespace {
-ChaseLines *capture = nullptr;
-}
-
-ChaseLines::ChaseLines()
-{
-    capture = this;
-    m_previous = qInstallMessageHandler(&ChaseLines::handler);
-}
-
-ChaseLines::~ChaseLines()
-{
-    qInstallMessageHandler(m_previous);
-    capture = nullptr;
-}
-
-QStringList ChaseLines::lines() const
-{
-    std::lock_guard<std::mutex> locker(m_lock);
-    return m_lines;
-}
-
-int ChaseLines::count(const QString &prefix) const
-{
-    std::lock_guard<std::mutex> locker(m_lock);
-    int n = 0;
-    for (const QString &line : m_lines)
-        n += line.startsWith(prefix) ? 1 : 0;
-    return n;
-}
-
-void ChaseLines::handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    ChaseLines *self = capture;
-    if (!self)
-        return;
-    if (type == QtDebugMsg && qstrcmp(context.category, "chase") == 0) {
-        std::lock_guard<std::mutex> locker(self->m_lock);
-        self->m_lines.append(message);
-    }
-    if (self->m_previous)
-        self->m_previous(type, context, message);
-}
-
 TreeRun::TreeRun(std::function<bool()> body, std::function<void()> stop)
     : m_stop(std::move(stop))
 {
@@ -102,31 +58,4 @@ void TreeRun::deliverEvents(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }
-}
-
-scriptedNode::scriptedNode()
-    : btNodeType()
-{
-}
-
-bool scriptedNode::run(btCharacter *self)
-{
-    ++runs;
-    if (onRun)
-        onRun(self);
-    return result.load();
-}
-
-scriptedNode *scriptedNode::of(btNode *node)
-{
-    return qobject_cast<scriptedNode *>(node->type());
-}
-
-btNode *makeScriptedNode(const QString &name, btNode *parent, bool result)
-{
-    auto *type = new scriptedNode;
-    type->result = result;
-    auto *node = new btNode(type, parent);
-    node->setName(name);
-    return node;
 }

@@ -4,8 +4,8 @@
 // thread while it lives, and passes each message on to the handler installed
 // before it. TreeRun runs a piece of a tree in a thread of its own while the
 // test's thread goes on delivering events, as a runner thread runs beside
-// the figures in the GUI thread. scriptedNode succeeds or fails as told and
-// counts its runs.
+// the figures in the GUI thread. recordingNode (tests/support) succeeds or
+// fails as told and counts its runs.
 #ifndef NODETESTKIT_H
 #define NODETESTKIT_H
 
@@ -16,27 +16,20 @@
 #include <mutex>
 
 #include "btnodetype.h"
+#include "debuglines.h"
+#include "recordingnode.h"
 
 class QThread;
 class btNode;
 
-class ChaseLines
+// The game's debug lines.
+class ChaseLines : public DebugLines
 {
 public:
-    ChaseLines();
-    ~ChaseLines();
-    ChaseLines(const ChaseLines &) = delete;
-    ChaseLines &operator=(const ChaseLines &) = delete;
-
-    QStringList lines() const;
-    // How many captured lines start with prefix.
-    int count(const QString &prefix) const;
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message);
-    QtMessageHandler m_previous;
-    mutable std::mutex m_lock;
-    QStringList m_lines;
+    explicit ChaseLines(PassOn passOn = PassOn::Yes, const QStringList &keep = {})
+        : DebugLines("chase", passOn, keep)
+    {
+    }
 };
 
 class TreeRun
@@ -74,24 +67,5 @@ private:
     std::function<void()> m_stop;
     QThread *m_thread = nullptr;
 };
-
-class scriptedNode : public btNodeType
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE scriptedNode();
-
-    bool run(btCharacter *self) override;
-
-    std::atomic<bool> result{true};
-    std::atomic<int> runs{0};
-    // Called in the running thread at the start of every run.
-    std::function<void(btCharacter *)> onRun;
-
-    static scriptedNode *of(btNode *node);
-};
-
-// A node with a new scriptedNode under parent (if any).
-btNode *makeScriptedNode(const QString &name, btNode *parent = nullptr, bool result = true);
 
 #endif

@@ -1,6 +1,7 @@
-// Test doubles for the library's suites.
+// Test doubles for both suites.
 //
-// recordingNode succeeds or fails as told, counts its runs, and writes every
+// recordingNode succeeds or fails as told (from any thread), counts its
+// runs, can run a hook in the running thread, and writes every
 // child hook and childrenAdded() call into one shared log, so that a test can
 // assert the order in which a tree was put together. It is registered with
 // the factory, so documents can name it as "recordingNode".
@@ -23,6 +24,7 @@ class recordingNode : public btNodeType
     Q_OBJECT
 public:
     Q_INVOKABLE recordingNode();
+    explicit recordingNode(bool result);
     ~recordingNode() override;
 
     bool run(btCharacter *self) override;
@@ -31,9 +33,10 @@ public:
     void childrenAdded() override;
 
     // What run() returns; it runs no children.
-    bool result = true;
+    std::atomic<bool> result{true};
     std::atomic<int> runs{0};
-    // Called at the start of every run, before the result is returned.
+    // Called in the running thread at the start of every run, before the
+    // result is returned.
     std::function<void(btCharacter *)> onRun;
 
     // Entries such as "main appending 1 roam", "main removing 1 roam" and

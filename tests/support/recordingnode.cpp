@@ -21,6 +21,12 @@ recordingNode::recordingNode()
     ++alive;
 }
 
+recordingNode::recordingNode(bool result)
+    : recordingNode()
+{
+    this->result = result;
+}
+
 // The owning node is already half destroyed here, so nothing of it is read.
 recordingNode::~recordingNode()
 {
@@ -32,7 +38,7 @@ bool recordingNode::run(btCharacter *self)
     ++runs;
     if (onRun)
         onRun(self);
-    return result;
+    return result.load();
 }
 
 void recordingNode::appendingChild(int index)
