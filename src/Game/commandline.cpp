@@ -60,6 +60,8 @@ struct Parser
     QCommandLineOption maxSteps{"max-steps", "Ends a game with outcome \"limit\" once the guard has entered T cells without a capture.", "T"};
     QCommandLineOption param{"param", "Sets PROPERTY to VALUE on every node named NODE in every tree; may be repeated.", "NODE.PROPERTY=VALUE"};
     QCommandLineOption quiet{"quiet", "Writes no debug output; only the final line and errors."};
+    QCommandLineOption check{"check", "Checks the document (FILE, else --document's) for problems, one line each as FILE:LINE: error|warning: message, and ends: exit code 0 without errors, 1 with one, 2 when it cannot be read."};
+    QCommandLineOption dumpTrees{"dump-trees", "Writes every tree of the document as Graphviz DOT to OUTPUT (\"-\": standard output) and ends.", "OUTPUT"};
 
     Parser()
     {
@@ -67,7 +69,8 @@ struct Parser
             "Plays the chase maze game, whose figures are driven by behaviour trees.\n"
             "With --games, --headless and the others it plays batches of games and writes their results.");
         parser.addOptions({help, version, document, out, headless, noScreenshots, games, speed, seed, maxSteps,
-                           param, quiet});
+                           param, quiet, check, dumpTrees});
+        parser.addPositionalArgument("FILE", "With --check: the document to check.", "[FILE]");
     }
 
     QString helpText() const
@@ -253,6 +256,40 @@ void quietFilter(QLoggingCategory *category)
     }
 }
 
+// --check [FILE] and --dump-trees OUTPUT read the document and end; they
+// take no option of a run. The document's problems are the action's to
+// report, with its own exit codes.
+Result documentAction(const Parser &p)
+{
+    const QCommandLineParser &parser = p.parser;
+    if (parser.isSet(p.check) && parser.isSet(p.dumpTrees))
+        return failWith(QStringLiteral("--check and --dump-trees: give one of them"));
+    const bool checking = parser.isSet(p.check);
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > (checking ? 1 : 0))
+        return failWith(QStringLiteral("unexpected argument %1").arg(quoted(files.at(checking ? 1 : 0))));
+    for (const QString &name : parser.optionNames()) {
+        if (name != QLatin1String("check") && name != QLatin1String("dump-trees") && name != QLatin1String("document"))
+            return failWith(QStringLiteral("--%1 is no option of %2").arg(name, checking ? QStringLiteral("--check") : QStringLiteral("--dump-trees")));
+    }
+    Result result;
+    result.action = checking ? Result::Check : Result::DumpTrees;
+    result.exitCode = 0;
+    if (parser.isSet(p.document))
+        result.options.document = parser.value(p.document);
+    if (!files.isEmpty()) {
+        if (parser.isSet(p.document))
+            return failWith(QStringLiteral("--check: give the document as FILE or as --document, not both"));
+        result.options.document = files.constFirst();
+    }
+    if (!checking) {
+        result.dumpTarget = parser.value(p.dumpTrees);
+        if (result.dumpTarget.isEmpty())
+            return failWith(QStringLiteral("--dump-trees: expected a file or \"-\", got \"\""));
+    }
+    return result;
+}
+
 } // namespace
 
 Result parse(const QStringList &arguments)
@@ -264,6 +301,8 @@ Result parse(const QStringList &arguments)
         return exitWith(p.helpText(), 0);
     if (p.parser.isSet(p.version))
         return exitWith(QStringLiteral("chase " CHASE_VERSION "\n"), 0);
+    if (p.parser.isSet(p.check) || p.parser.isSet(p.dumpTrees))
+        return documentAction(p);
     if (!p.parser.positionalArguments().isEmpty())
         return failWith(QStringLiteral("unexpected argument %1").arg(quoted(p.parser.positionalArguments().constFirst())));
 

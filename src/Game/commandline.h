@@ -24,11 +24,18 @@ struct Result
         // version on standard output (exit code 0), or one error line on
         // standard error (exit code 2).
         Exit,
+        // Check the document (options.document) and end with the check's
+        // exit code.
+        Check,
+        // Write the document's trees as DOT to dumpTarget ("-": standard
+        // output) and end.
+        DumpTrees,
     };
     Action action = Exit;
     RunOptions options;
     QString text;
     int exitCode = 0;
+    QString dumpTarget;
 };
 
 // arguments as the program got them, the program's name first.

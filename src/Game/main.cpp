@@ -1,13 +1,32 @@
 #include <QApplication>
+#include <QCoreApplication>
+#include <QTextStream>
 
 #include <memory>
 
 #include "batchrun.h"
 #include "closeonsignal.h"
 #include "commandline.h"
+#include "documentcheck.h"
 #include "mainwindow.h"
 #include "pace.h"
 #include "threadrandom.h"
+
+namespace {
+
+// --check and --dump-trees: read the document, write what was asked, end.
+int documentAction(const CommandLine::Result &command, int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QTextStream out(stdout);
+    QTextStream errors(stderr);
+    const QString &document = command.options.document;
+    if (command.action == CommandLine::Result::Check)
+        return DocumentCheck::check(document, out);
+    return DocumentCheck::dumpTrees(document, command.dumpTarget, out, errors);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -20,6 +39,8 @@ int main(int argc, char *argv[])
     const CommandLine::Result command = CommandLine::parse(arguments);
     if (command.action == CommandLine::Result::Exit)
         return CommandLine::report(command);
+    if (command.action != CommandLine::Result::Run)
+        return documentAction(command, argc, argv);
     const RunOptions &options = command.options;
     QByteArray document;
     if (options.anyOption) {
@@ -41,7 +62,7 @@ int main(int argc, char *argv[])
     if (options.anyOption) {
         batch = std::make_unique<BatchRun>(options, arguments, document);
         if (!batch->open()) {
-            CommandLine::report({CommandLine::Result::Exit, options, QStringLiteral("chase: ") + batch->errorString(), 2});
+            CommandLine::report({CommandLine::Result::Exit, options, QStringLiteral("chase: ") + batch->errorString(), 2, QString()});
             return 2;
         }
     }

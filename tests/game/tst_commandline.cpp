@@ -52,6 +52,8 @@ private slots:
     void parse();
     void helpAndVersion_data();
     void helpAndVersion();
+    void documentActions_data();
+    void documentActions();
     void withoutOptionsNothingIsChecked();
     void fifoDocumentIsRefusedWithoutOpeningIt();
     void unknownNode_data();
@@ -229,11 +231,65 @@ void tst_CommandLine::helpAndVersion()
     if (start.startsWith("Usage")) {
         for (const char *option : {"--document <FILE>", "--out <DIR>", "--headless", "--no-screenshots", "--games <N>",
                                    "--speed <X>", "--seed <S>", "--max-steps <T>", "--param <NODE.PROPERTY=VALUE>",
-                                   "--quiet", "--version"})
+                                   "--quiet", "--check", "--dump-trees <OUTPUT>", "--version"})
             QVERIFY2(result.text.contains(option), option);
     } else {
         QCOMPARE(result.text, start);
     }
+}
+
+void tst_CommandLine::documentActions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("error");
+    const int check = CommandLine::Result::Check;
+    const int dump = CommandLine::Result::DumpTrees;
+    const int exit = CommandLine::Result::Exit;
+    QTest::newRow("check the default document") << QStringList{"--check"} << check << "test.osbt.xml" << "" << "";
+    QTest::newRow("check a file") << QStringList{"--check", "other.osbt.xml"} << check << "other.osbt.xml" << "" << "";
+    QTest::newRow("file before the option") << QStringList{"other.osbt.xml", "--check"} << check << "other.osbt.xml" << "" << "";
+    QTest::newRow("check --document") << QStringList{"--check", "--document", "other.osbt.xml"} << check << "other.osbt.xml" << "" << "";
+    // A missing file is the check's to report, with its exit code 2.
+    QTest::newRow("check a missing file") << QStringList{"--check", "none.xml"} << check << "none.xml" << "" << "";
+    QTest::newRow("dump to standard output") << QStringList{"--dump-trees", "-"} << dump << "test.osbt.xml" << "-" << "";
+    QTest::newRow("dump another document") << QStringList{"--dump-trees", "trees.dot", "--document", "other.osbt.xml"} << dump
+                                           << "other.osbt.xml" << "trees.dot" << "";
+    QTest::newRow("both") << QStringList{"--check", "--dump-trees", "-"} << exit << "" << ""
+                          << "chase: --check and --dump-trees: give one of them";
+    QTest::newRow("two files") << QStringList{"--check", "a.xml", "b.xml"} << exit << "" << "" << "chase: unexpected argument \"b.xml\"";
+    QTest::newRow("file and --document") << QStringList{"--check", "a.xml", "--document", "b.xml"} << exit << "" << ""
+                                         << "chase: --check: give the document as FILE or as --document, not both";
+    QTest::newRow("dump takes no file") << QStringList{"--dump-trees", "-", "a.xml"} << exit << "" << "" << "chase: unexpected argument \"a.xml\"";
+    QTest::newRow("dump to nothing") << QStringList{"--dump-trees="} << exit << "" << "" << "chase: --dump-trees: expected a file or \"-\", got \"\"";
+    QTest::newRow("a run's option with check") << QStringList{"--check", "--games", "3"} << exit << "" << ""
+                                               << "chase: --games is no option of --check";
+    QTest::newRow("a run's option with dump") << QStringList{"--quiet", "--dump-trees", "-"} << exit << "" << ""
+                                              << "chase: --quiet is no option of --dump-trees";
+}
+
+// --check and --dump-trees end the program after reading the document;
+// they take only the document, never a run's options.
+void tst_CommandLine::documentActions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, action);
+    QFETCH(QString, document);
+    QFETCH(QString, target);
+    QFETCH(QString, error);
+    arguments.prepend(QStringLiteral("chase"));
+    const QStringList before = listing(work.path());
+    const CommandLine::Result result = CommandLine::parse(arguments);
+    QCOMPARE(int(result.action), action);
+    QCOMPARE(result.text, error);
+    QCOMPARE(result.exitCode, error.isEmpty() ? 0 : 2);
+    if (error.isEmpty()) {
+        QCOMPARE(result.options.document, document);
+        QCOMPARE(result.dumpTarget, target);
+    }
+    QCOMPARE(listing(work.path()), before);
 }
 
 // Started without options the program behaves as it always has: a missing

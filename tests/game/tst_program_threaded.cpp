@@ -32,6 +32,12 @@ QByteArray checkWhileWanderingDocument()
     return mazeDocument({{10, player}, {7, guard}});
 }
 
+QByteArray shippedDocument()
+{
+    QFile file(QStringLiteral(CHASE_SOURCE_DIR "/test.osbt.xml"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class tst_Program : public QObject
@@ -42,6 +48,8 @@ private slots:
     void watchersUnderKeepCheckingPlayOnAndCloseOnSigterm();
     void documentThatIsNoFileIsRefusedBeforeReading_data();
     void documentThatIsNoFileIsRefusedBeforeReading();
+    void checkAndDumpTrees_data();
+    void checkAndDumpTrees();
 };
 
 void tst_Program::initTestCase()
@@ -104,6 +112,46 @@ void tst_Program::documentThatIsNoFileIsRefusedBeforeReading()
     QCOMPARE(chase.exitStatus(), QProcess::NormalExit);
     QCOMPARE(chase.exitCode(), 0);
     QCOMPARE(chase.errorLinesWith(QStringLiteral("Could not open behavior tree file")), 1);
+}
+
+void tst_Program::checkAndDumpTrees_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    // How standard output starts; empty: it names no error.
+    QTest::addColumn<QString>("output");
+    const QByteArray shipped = shippedDocument();
+    QTest::newRow("check the shipped document") << shipped << QStringList{"--check"} << 0 << "";
+    QTest::newRow("check a document with an error")
+        << QByteArray("<data>\n<behaviortrees>\n<tree uid=\"1\"><node nodetype=\"noSuchType\"/></tree>\n"
+                      "</behaviortrees>\n</data>\n")
+        << QStringList{"--check"} << 1 << "test.osbt.xml:3: error: ";
+    QTest::newRow("check a missing file") << QByteArray() << QStringList{"--check", "missing.xml"} << 2
+                                          << "missing.xml: error: cannot read the document: ";
+    QTest::newRow("dump to standard output") << shipped << QStringList{"--dump-trees", "-"} << 0 << "digraph trees {";
+    QTest::newRow("a run's option") << shipped << QStringList{"--check", "--headless"} << 2 << "";
+}
+
+// The checker and the DOT export as the user starts them: what they write
+// to standard output and the exit code.
+void tst_Program::checkAndDumpTrees()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    ChaseProcess chase(document);
+    QVERIFY2(chase.run(arguments, 30000), chase.errorTail().constData());
+    QCOMPARE(chase.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(chase.exitCode(), exitCode);
+    const QString written = QString::fromUtf8(chase.standardOutput());
+    if (output.isEmpty())
+        QVERIFY2(!written.contains(QStringLiteral(": error: ")), qPrintable(written));
+    else
+        QVERIFY2(written.startsWith(output), qPrintable(written));
+    if (arguments.contains(QStringLiteral("--headless")))
+        QCOMPARE(chase.standardError(), QStringLiteral("chase: --headless is no option of --check\n"));
 }
 
 QTEST_MAIN(tst_Program)
