@@ -161,8 +161,11 @@ void BatchRun::finish()
         summary.setFinalInterest({set->calculateInterest(), set->calculateChallengeLevel(),
                                   set->calculateBehavioralDiversity(), set->calculateSpatialDiversity()});
     }
-    if (game)
+    if (game) {
         summary.setSelectorWeights(NodeParameters::selectorWeights(game->trees()));
+        // Every runner has been joined: the counts stand still.
+        summary.setTreeCounts(NodeParameters::treeCounts(game->trees()));
+    }
     // Log rows held back by a full disk get one more try; those still
     // held back are lost with the run.
     if (game && !game->writePendingLog())

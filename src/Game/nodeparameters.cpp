@@ -94,4 +94,17 @@ QList<SelectorWeights> selectorWeights(btBrain *brain)
     return selectors;
 }
 
+QList<TreeCounts> treeCounts(btBrain *brain)
+{
+    QList<TreeCounts> trees;
+    forEachNode(brain, [&trees](int uid, btNode *node) {
+        if (trees.isEmpty() || trees.constLast().tree != uid)
+            trees.append(TreeCounts{uid, {}});
+        const btNodeStatistics counts = node->statistics();
+        trees.last().nodes.append(NodeCounts{node->name(), btFactory::instance()->keyOf(node->type()), counts.runs,
+                                             counts.successes, counts.failures});
+    });
+    return trees;
+}
+
 } // namespace NodeParameters

@@ -1,6 +1,7 @@
 // The trees' nodes as a batch of games sees them: the names a --param may
 // use, setting a parameter on every node of a name in every tree, and the
-// weights of the probabilistic selectors for the summary.
+// weights of the probabilistic selectors and the nodes' counts for the
+// summary.
 #ifndef NODEPARAMETERS_H
 #define NODEPARAMETERS_H
 
@@ -28,6 +29,11 @@ QString apply(btBrain *brain, const NodeParameter &parameter);
 // tree and then depth-first order; a selector in a tree that others refer
 // to is listed under its own tree only.
 QList<SelectorWeights> selectorWeights(btBrain *brain);
+
+// Every tree's nodes with their counts since they were made, by tree uid,
+// depth first; a node of a tree that others refer to is listed under its
+// own tree only.
+QList<TreeCounts> treeCounts(btBrain *brain);
 
 } // namespace NodeParameters
 

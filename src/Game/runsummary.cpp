@@ -122,6 +122,11 @@ void RunSummary::setWallTimeMs(qint64 milliseconds)
     wallTimeMs = milliseconds;
 }
 
+void RunSummary::setTreeCounts(const QList<TreeCounts> &trees)
+{
+    treeCounts = trees;
+}
+
 void RunSummary::setExtra(const QString &key, const QJsonValue &value)
 {
     extra.insert(key, value);
@@ -155,6 +160,19 @@ QJsonObject RunSummary::toJson() const
         weights << QJsonObject{{"tree", selector.tree}, {"node", selector.node}, {"weights", values}};
     }
 
+    QJsonArray trees;
+    for (const TreeCounts &tree : treeCounts) {
+        QJsonArray nodes;
+        for (const NodeCounts &node : tree.nodes) {
+            nodes << QJsonObject{{"name", node.name},
+                                 {"type", node.type},
+                                 {"runs", double(node.runs)},
+                                 {"successes", double(node.successes)},
+                                 {"failures", double(node.failures)}};
+        }
+        trees << QJsonObject{{"tree", tree.tree}, {"nodes", nodes}};
+    }
+
     QJsonObject summary{
         {"program", "chase"},
         {"version", CHASE_VERSION},
@@ -171,6 +189,7 @@ QJsonObject RunSummary::toJson() const
         {"game_length", QJsonObject{{"steps", describe(steps, false)}, {"ms", describe(milliseconds, false)}}},
         {"interest", interest ? QJsonValue(interestObject(*interest)) : null},
         {"selector_weights", weights},
+        {"trees", trees},
         {"wall_time_ms", double(wallTimeMs)},
         {"games_per_minute", wallTimeMs > 0 ? number(results.size() * 60000.0 / double(wallTimeMs)) : null},
     };

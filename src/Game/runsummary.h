@@ -32,6 +32,25 @@ struct SelectorWeights
     QList<float> weights;
 };
 
+// How often each node of a tree ran and how its runs ended, over the run.
+struct NodeCounts
+{
+    QString name;
+    // The key the document names its node type by.
+    QString type;
+    quint64 runs = 0;
+    quint64 successes = 0;
+    quint64 failures = 0;
+};
+
+// A tree's nodes in the order a run visits them; a tree that this one
+// refers to is listed under its own uid, not again here.
+struct TreeCounts
+{
+    int tree = 0;
+    QList<NodeCounts> nodes;
+};
+
 // The scenario set's four figures.
 struct InterestFigures
 {
@@ -58,6 +77,7 @@ public:
     // game's figures stand for them (null without games).
     void setFinalInterest(const InterestFigures &figures);
     void setSelectorWeights(const QList<SelectorWeights> &selectors);
+    void setTreeCounts(const QList<TreeCounts> &trees);
     // From the start of the first game to the end of the run.
     void setWallTimeMs(qint64 milliseconds);
 
@@ -81,6 +101,7 @@ private:
     QList<GameResult> results;
     std::optional<InterestFigures> finalInterest;
     QList<SelectorWeights> selectors;
+    QList<TreeCounts> treeCounts;
     qint64 wallTimeMs = 0;
     QJsonObject extra;
     QString error;

@@ -328,7 +328,40 @@ void tst_BatchRun::stepLimitEndsAStalledGame()
     // No capture, no log row; both games have their screenshot.
     QCOMPARE(logRows(chase.read("out/log.txt")), 0);
     QCOMPARE(entries(chase.filePath("out")).filter(".png"), QStringList({"game00000.png", "game00001.png"}));
-    QCOMPARE(summaryOf(chase, "out").value("outcomes").toObject().value("limit").toInt(), 2);
+    const QJsonObject summary = summaryOf(chase, "out");
+    QCOMPARE(summary.value("outcomes").toObject().value("limit").toInt(), 2);
+
+    // Every node's counts over the run, tree by tree. The runners are
+    // joined: no run is open, every run ended one way or the other.
+    const QJsonArray trees = summary.value("trees").toArray();
+    QCOMPARE(trees.size(), 2);
+    QCOMPARE(trees.at(0).toObject().value("tree").toInt(), 7);
+    QCOMPARE(trees.at(1).toObject().value("tree").toInt(), 10);
+    for (const QJsonValue &tree : trees) {
+        for (const QJsonValue &value : tree.toObject().value("nodes").toArray()) {
+            const QJsonObject node = value.toObject();
+            QVERIFY2(node.value("runs").toDouble() == node.value("successes").toDouble() + node.value("failures").toDouble(),
+                     qPrintable(node.value("name").toString()));
+        }
+    }
+    const auto namesOf = [](const QJsonValue &tree) {
+        QStringList names;
+        for (const QJsonValue &node : tree.toObject().value("nodes").toArray())
+            names << node.toObject().value("name").toString() + ":" + node.toObject().value("type").toString();
+        return names;
+    };
+    QCOMPARE(namesOf(trees.at(0)), QStringList({"tree 7:[sequence]", "whole game:btLoopNode", "next move:[selector]", ":goUpNode", ":goDownNode"}));
+    QCOMPARE(namesOf(trees.at(1)), QStringList({"tree 10:[sequence]", "look:btLoopNode", ":isClose"}));
+    // The counts agree with what a selector does: it runs its first child
+    // each time, the second only after the first failed, and succeeds when
+    // one of them does.
+    const QJsonArray guard = trees.at(0).toObject().value("nodes").toArray();
+    const auto count = [&guard](int node, const char *what) { return guard.at(node).toObject().value(what).toDouble(); };
+    QVERIFY(count(3, "successes") > 0);
+    QCOMPARE(count(2, "runs"), count(3, "runs"));
+    QCOMPARE(count(2, "successes"), count(3, "successes") + count(4, "successes"));
+    QVERIFY(count(4, "runs") <= count(3, "failures"));
+    QVERIFY(trees.at(1).toObject().value("nodes").toArray().at(2).toObject().value("runs").toDouble() > 0);
 }
 
 // Ended from outside, the run still writes its summary; the game in
