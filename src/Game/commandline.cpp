@@ -60,6 +60,7 @@ struct Parser
     QCommandLineOption maxSteps{"max-steps", "Ends a game with outcome \"limit\" once the guard has entered T cells without a capture.", "T"};
     QCommandLineOption param{"param", "Sets PROPERTY to VALUE on every node named NODE in every tree; may be repeated.", "NODE.PROPERTY=VALUE"};
     QCommandLineOption quiet{"quiet", "Writes no debug output; only the final line and errors."};
+    QCommandLineOption plots{"plots", "At the end writes interest.png and visits.png (needs no display)."};
 
     Parser()
     {
@@ -67,7 +68,7 @@ struct Parser
             "Plays the chase maze game, whose figures are driven by behaviour trees.\n"
             "With --games, --headless and the others it plays batches of games and writes their results.");
         parser.addOptions({help, version, document, out, headless, noScreenshots, games, speed, seed, maxSteps,
-                           param, quiet});
+                           param, quiet, plots});
     }
 
     QString helpText() const
@@ -226,6 +227,7 @@ QString readValues(const Parser &p, RunOptions *options)
         options->parameters << parameter;
     }
     options->quiet = parser.isSet(p.quiet);
+    options->plots = parser.isSet(p.plots);
     return {};
 }
 
