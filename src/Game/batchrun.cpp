@@ -10,11 +10,14 @@
 #include "documentfile.h"
 #include "game.h"
 #include "nodeparameters.h"
+#include "plots.h"
+#include "scenario.h"
 #include "scenarioset.h"
 
 BatchRun::BatchRun(const RunOptions &options, const QStringList &arguments, const QByteArray &document,
                    QObject *parent)
-    : QObject(parent), options(options), table(options.outputPath(QStringLiteral("results.csv")))
+    : QObject(parent), options(options), table(options.outputPath(QStringLiteral("results.csv"))),
+      interest(InterestHistory::parametersFor(options))
 {
     summary.setArguments(arguments);
     summary.setDocument(options.document, document);
@@ -144,6 +147,7 @@ void BatchRun::record(const GameResult &result)
     if (!table.append(result))
         reportError(QStringLiteral("chase: game %1: %2").arg(result.game).arg(table.errorString()));
     summary.add(result);
+    interest.add(result);
     if (progress)
         progress->add(result);
     if (options.games > 0 && recorded >= options.games && window)
@@ -172,8 +176,16 @@ void BatchRun::finish()
         reportError(QStringLiteral("chase: %1 line(s) of %2 could not be written")
                         .arg(game->pendingLogLines())
                         .arg(options.outputPath(QStringLiteral("log.txt"))));
+    if (options.plots) {
+        Scenario visits;
+        interest.addVisitsTo(&visits);
+        QString problem;
+        if (!Plots::write(options.outputDirectory, interest.games(), &visits, &problem))
+            reportError(QStringLiteral("chase: --plots: ") + problem);
+    }
     if (progress)
         progress->finish();
+    summary.setExtra(QStringLiteral("published"), PublishedInterest::toJson(interest.published(), interest.parameters()));
     if (!summary.write(options.outputPath(QStringLiteral("summary.json"))))
         reportError(QStringLiteral("chase: ") + summary.errorString());
 }

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "gameresult.h"
+#include "interesthistory.h"
 #include "progressline.h"
 #include "resultstable.h"
 #include "runoptions.h"
@@ -54,8 +55,10 @@ public:
     // once the --games bound is reached.
     void attach(Game *game, QWidget *window);
 
-    // Writes summary.json and the progress line's final line. Call once,
-    // after the event loop has returned, while the scene still exists.
+    // Writes summary.json (with the published interest over every game),
+    // with --plots interest.png and visits.png (the guard's entries summed
+    // over the run), and the progress line's final line. Call once, after
+    // the event loop has returned, while the scene still exists.
     void finish();
 
     // 0, or 1 once a row or the summary could not be written.
@@ -68,6 +71,7 @@ private:
     RunOptions options;
     ResultsTable table;
     RunSummary summary;
+    InterestHistory interest;
     QFile errorOutput;
     std::unique_ptr<ProgressLine> progress;
     QPointer<Game> game;

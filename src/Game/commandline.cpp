@@ -62,6 +62,7 @@ struct Parser
     QCommandLineOption quiet{"quiet", "Writes no debug output; only the final line and errors."};
     QCommandLineOption check{"check", "Checks the document (FILE, else --document's) for problems, one line each as FILE:LINE: error|warning: message, and ends: exit code 0 without errors, 1 with one, 2 when it cannot be read."};
     QCommandLineOption dumpTrees{"dump-trees", "Writes every tree of the document as Graphviz DOT to OUTPUT (\"-\": standard output) and ends.", "OUTPUT"};
+    QCommandLineOption plots{"plots", "At the end writes interest.png and visits.png (needs no display)."};
 
     Parser()
     {
@@ -69,7 +70,7 @@ struct Parser
             "Plays the chase maze game, whose figures are driven by behaviour trees.\n"
             "With --games, --headless and the others it plays batches of games and writes their results.");
         parser.addOptions({help, version, document, out, headless, noScreenshots, games, speed, seed, maxSteps,
-                           param, quiet, check, dumpTrees});
+                           param, quiet, check, dumpTrees, plots});
         parser.addPositionalArgument("FILE", "With --check: the document to check.", "[FILE]");
     }
 
@@ -229,6 +230,7 @@ QString readValues(const Parser &p, RunOptions *options)
         options->parameters << parameter;
     }
     options->quiet = parser.isSet(p.quiet);
+    options->plots = parser.isSet(p.plots);
     return {};
 }
 

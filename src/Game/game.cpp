@@ -393,16 +393,29 @@ int Game::collectedGoals() const
     return collected;
 }
 
+QList<Agent *> Game::guardFigures() const
+{
+    return guards;
+}
+
+Scenario *Game::visitsRecord() const
+{
+    return currentRecord;
+}
+
 btBrain *Game::trees() const
 {
     return brain;
 }
 
-void Game::guardEntered()
+void Game::guardEntered(int x, int y)
 {
     if (outcomeDecided || !inProgress)
         return;
     ++record.guardSteps;
+    if (record.guardVisits.isEmpty())
+        record.guardVisits.resize(Board::cellCount);
+    ++record.guardVisits[x * Board::size + y];
     if (options.maxSteps > 0 && record.guardSteps >= options.maxSteps) {
         CHASE_DEBUG() << "cell limit of " << options.maxSteps << " reached";
         if (endWith(GameResult::Outcome::Limit))

@@ -78,6 +78,12 @@ public:
     // changes nothing and writes no row.
     bool hasEnded() const;
 
+    // The guard figures, in creation order; empty when no document was read.
+    QList<Agent *> guardFigures() const;
+    // The record the guards' cell entries go to now: a new one starts at
+    // every capture. Null when no document was read.
+    Scenario *visitsRecord() const;
+
     // The brain read from the document; null when none was read.
     btBrain *trees() const;
 
@@ -132,7 +138,7 @@ private:
     // Decides the outcome of the game in progress if it is undecided: true
     // then, false when the game had ended already.
     bool endWith(GameResult::Outcome outcome);
-    void guardEntered();
+    void guardEntered(int x, int y);
     int collectedGoals() const;
     void playerEntered();
     // Counts and clock for a game that starts now.

@@ -3,6 +3,7 @@
 #ifndef GAMERESULT_H
 #define GAMERESULT_H
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -35,6 +36,10 @@ struct GameResult
     float spatialDiversity = 0.0f;
     // The seed the game's draws derive from.
     quint32 seed = 0;
+    // The guard's entries per cell during the game, counted as guardSteps
+    // is (they add up to it), indexed x * Board::size + y; empty when the
+    // guard entered no cell.
+    QList<int> guardVisits;
 
     // "caught", "won", "limit" or "reset".
     static QString outcomeName(Outcome outcome)

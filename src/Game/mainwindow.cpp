@@ -2,17 +2,21 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
 
+#include "agent.h"
 #include "game.h"
+#include "interestchart.h"
 #include "player.h"
 #include "scenarioset.h"
 #include "screenshot.h"
 #include "treesdock.h"
 #include "ui_mainwindow.h"
+#include "visitsheatmap.h"
 
 MainWindow::MainWindow(QWidget *parent)
     : MainWindow(RunOptions(), parent)
@@ -20,16 +24,21 @@ MainWindow::MainWindow(QWidget *parent)
 }
 
 MainWindow::MainWindow(const RunOptions &options, QWidget *parent)
-    : QMainWindow(parent), ui(new Ui_MainWindow), options(options)
+    : QMainWindow(parent), ui(new Ui_MainWindow), options(options),
+      history(InterestHistory::parametersFor(options))
 {
     ui->setupUi(this);
     game = new Game(this, options);
     ui->graphicsView->setScene(game);
 
-    createTreesDock();
+    QMenu *view = ui->menuBar->addMenu(tr("View"));
+    view->setObjectName(QStringLiteral("menuView"));
+    createTreesDock(view);
+    createInterestDock(view);
+    createVisitsMap(view);
 }
 
-void MainWindow::createTreesDock()
+void MainWindow::createTreesDock(QMenu *view)
 {
     trees = new TreesDock(game->drivenFigures(), this);
     addDockWidget(Qt::RightDockWidgetArea, trees);
@@ -59,12 +68,54 @@ void MainWindow::createTreesDock()
                    qMax(sizeWithoutDock.height(), dockHeight));
         }
     });
-    QMenu *view = ui->menuBar->addMenu(tr("View"));
-    view->setObjectName(QStringLiteral("menuView"));
     QAction *showTrees = trees->toggleViewAction();
     showTrees->setText(tr("Trees"));
     showTrees->setObjectName(QStringLiteral("actionTrees"));
     view->addAction(showTrees);
+}
+
+void MainWindow::createInterestDock(QMenu *view)
+{
+    // Floating, so that the window's fixed layout keeps its size.
+    interestWindow = new QDockWidget(tr("Interest over games"), this);
+    interestWindow->setObjectName(QStringLiteral("interestDock"));
+    chart = new InterestChart(interestWindow);
+    interestWindow->setWidget(chart);
+    addDockWidget(Qt::BottomDockWidgetArea, interestWindow);
+    interestWindow->setFloating(true);
+    interestWindow->resize(640, 400);
+    interestWindow->hide();
+    QAction *showInterest = interestWindow->toggleViewAction();
+    showInterest->setText(tr("Interest over games"));
+    showInterest->setObjectName(QStringLiteral("actionInterest"));
+    view->addAction(showInterest);
+    connect(game, &Game::gameEnded, this, &MainWindow::addInterestPoint);
+}
+
+void MainWindow::createVisitsMap(QMenu *view)
+{
+    showVisits = view->addAction(tr("Visits"));
+    showVisits->setObjectName(QStringLiteral("actionVisits"));
+    showVisits->setCheckable(true);
+    // Without a document there is no record to show.
+    if (!game->visitsRecord()) {
+        showVisits->setEnabled(false);
+        return;
+    }
+    visits = new VisitsHeatMap;
+    visits->setVisible(false);
+    visits->setRecord(game->visitsRecord());
+    game->addItem(visits);
+    // The guard emits outside every lock, and refresh() only schedules a
+    // repaint: nothing here reaches back into the controller.
+    for (Agent *guard : game->guardFigures())
+        connect(guard, &Agent::enteredNewCell, visits, &VisitsHeatMap::refresh);
+    connect(showVisits, &QAction::toggled, visits, [this](bool on) { visits->setVisible(on); });
+}
+
+void MainWindow::addInterestPoint(const GameResult &result)
+{
+    chart->appendGame(history.add(result));
 }
 
 MainWindow::~MainWindow()
@@ -102,6 +153,26 @@ TreesDock *MainWindow::treesDock() const
     return trees;
 }
 
+QDockWidget *MainWindow::interestDock() const
+{
+    return interestWindow;
+}
+
+InterestChart *MainWindow::interestChart() const
+{
+    return chart;
+}
+
+VisitsHeatMap *MainWindow::visitsHeatMap() const
+{
+    return visits;
+}
+
+QAction *MainWindow::visitsAction() const
+{
+    return showVisits;
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     game->shutdown();
@@ -118,6 +189,9 @@ void MainWindow::updateInterest(int games)
 {
     on_pushButton_7_clicked();
     ui->lcdNumber->display(games);
+    // A capture starts a new record; the map follows it as the panel does.
+    if (visits)
+        visits->setRecord(game->visitsRecord());
     // Called as a new game begins, before its trees run.
     if (trees)
         trees->markNewGame();

@@ -1,7 +1,9 @@
 // The game's one window: the view of the maze, the direction buttons that
 // steer the player figure by hand, Reset, the interest panel and the game
 // counter. It creates the maze scene and saves its screenshots. Its View
-// menu opens the dock that shows every figure's tree at work.
+// menu opens the dock that shows every figure's tree at work, the chart of
+// the interest figures over the games and the heat map of the guard's cell
+// entries in the current record over the maze.
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
@@ -9,6 +11,7 @@
 #include <QMainWindow>
 #include <QSize>
 
+#include "interesthistory.h"
 #include "runoptions.h"
 
 QT_BEGIN_NAMESPACE
@@ -16,7 +19,13 @@ class Ui_MainWindow;
 QT_END_NAMESPACE
 
 class Game;
+struct GameResult;
+class InterestChart;
+class QAction;
+class QDockWidget;
+class QMenu;
 class TreesDock;
+class VisitsHeatMap;
 
 class MainWindow : public QMainWindow
 {
@@ -37,6 +46,14 @@ public:
     Game *scene() const;
     // The "Trees" dock, opened from the View menu.
     TreesDock *treesDock() const;
+    // The "Interest over games" dock, floating and hidden until opened from
+    // the View menu; its chart gets a point as each game ends.
+    QDockWidget *interestDock() const;
+    InterestChart *interestChart() const;
+    // The heat map over the maze, hidden until "Visits" is checked; null,
+    // and the entry disabled, when no document was read.
+    VisitsHeatMap *visitsHeatMap() const;
+    QAction *visitsAction() const;
 
 protected:
     // Ends the game for good: every runner thread is joined first.
@@ -52,7 +69,10 @@ private slots:
 
 private:
     // The Trees dock, hidden, and the View menu entry that opens it.
-    void createTreesDock();
+    void createTreesDock(QMenu *view);
+    void createInterestDock(QMenu *view);
+    void createVisitsMap(QMenu *view);
+    void addInterestPoint(const GameResult &result);
     // Scenes kept alive for trees left running at close.
     static QList<Game *> &abandonedScenes();
 
@@ -60,6 +80,11 @@ private:
     Game *game = nullptr;
     RunOptions options;
     TreesDock *trees = nullptr;
+    QDockWidget *interestWindow = nullptr;
+    InterestChart *chart = nullptr;
+    InterestHistory history;
+    VisitsHeatMap *visits = nullptr;
+    QAction *showVisits = nullptr;
     // The window's size before the docked dock widened it; invalid while
     // the dock is closed.
     QSize sizeWithoutDock;

@@ -1,10 +1,12 @@
 #include "publishedinterest.h"
 
+#include <QJsonArray>
 #include <QQueue>
 #include <algorithm>
 #include <cmath>
 
 #include "board.h"
+#include "gameresult.h"
 #include "scenario.h"
 
 namespace PublishedInterest {
@@ -148,6 +150,40 @@ Hunt huntOf(Scenario *scenario, bool caught)
         for (int y = 0; y < Board::size; ++y)
             hunt.visitCounts << scenario->board[x][y];
     return hunt;
+}
+
+Hunt huntOf(const GameResult &result)
+{
+    Hunt hunt;
+    hunt.steps = result.guardSteps;
+    hunt.caught = result.outcome == GameResult::Outcome::Caught;
+    for (int count : result.guardVisits)
+        if (count > 0)
+            hunt.visitCounts << count;
+    return hunt;
+}
+
+QJsonObject toJson(const Figures &figures, const Parameters &parameters)
+{
+    QJsonObject result;
+    result[QStringLiteral("I")] = figures.interest;
+    result[QStringLiteral("T")] = figures.challenge;
+    result[QStringLiteral("S")] = figures.behavioral;
+    result[QStringLiteral("H")] = figures.spatial;
+    result[QStringLiteral("p1")] = parameters.p1;
+    result[QStringLiteral("p2")] = parameters.p2;
+    result[QStringLiteral("p3")] = parameters.p3;
+    result[QStringLiteral("weights")] = QJsonArray{parameters.gamma, parameters.delta, parameters.epsilon};
+    result[QStringLiteral("t_max")] = QJsonObject{{QStringLiteral("steps"), figures.tMax},
+                                                  {QStringLiteral("observed"), figures.tMaxObserved}};
+    result[QStringLiteral("t_min")] = figures.tMin;
+    result[QStringLiteral("sd")] = parameters.deviation == Deviation::Sample ? QStringLiteral("sample")
+                                                                             : QStringLiteral("population");
+    result[QStringLiteral("mean_t")] = figures.meanSteps;
+    result[QStringLiteral("sigma")] = figures.deviation;
+    result[QStringLiteral("sigma_max")] = figures.maxDeviation;
+    result[QStringLiteral("games_below_t_min")] = figures.gamesBelowShortest;
+    return result;
 }
 
 int stepsBetween(QPoint from, QPoint to)

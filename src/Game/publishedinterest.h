@@ -26,12 +26,14 @@
 #ifndef PUBLISHEDINTEREST_H
 #define PUBLISHEDINTEREST_H
 
+#include <QJsonObject>
 #include <QList>
 #include <QPoint>
 #include <QString>
 #include <optional>
 
 class Scenario;
+struct GameResult;
 
 namespace PublishedInterest {
 
@@ -93,6 +95,16 @@ Figures compute(const QList<Hunt> &hunts, const Parameters &parameters = Paramet
 
 // A record of the game's scenario set as a hunt: its kill time and board.
 Hunt huntOf(Scenario *scenario, bool caught = true);
+
+// An ended game as a hunt: its guard steps and entries per cell; caught
+// when its outcome is a capture.
+Hunt huntOf(const GameResult &result);
+
+// The figures and the parameters they were computed with, as chase-interest
+// and summary.json write them: I, T, S, H, p1, p2, p3, weights, t_max
+// (steps and whether observed), t_min, sd, and the intermediate mean_t,
+// sigma, sigma_max and games_below_t_min.
+QJsonObject toJson(const Figures &figures, const Parameters &parameters);
 
 // Cell entries on the shortest way through the maze from one cell to
 // another (walls are closed, goals open), 0 from a cell to itself; -1 when

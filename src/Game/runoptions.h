@@ -50,6 +50,9 @@ struct RunOptions
     // In command-line order; each applies to every node of that name.
     QList<NodeParameter> parameters;
     bool quiet = false;
+    // At the end of the run, interest.png and visits.png in the output
+    // directory.
+    bool plots = false;
     // False when the command line held no option at all.
     bool anyOption = false;
 

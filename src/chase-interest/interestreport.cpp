@@ -1,6 +1,5 @@
 #include "interestreport.h"
 
-#include <QJsonArray>
 #include <QObject>
 #include <charconv>
 
@@ -40,28 +39,7 @@ QJsonObject published(const QList<GameLogReader::Row> &rows, const PublishedInte
         hunt.visitCounts = row.counts;
         hunts << hunt;
     }
-    const PublishedInterest::Figures figures = PublishedInterest::compute(hunts, parameters);
-
-    QJsonObject result;
-    result[QStringLiteral("I")] = figures.interest;
-    result[QStringLiteral("T")] = figures.challenge;
-    result[QStringLiteral("S")] = figures.behavioral;
-    result[QStringLiteral("H")] = figures.spatial;
-    result[QStringLiteral("p1")] = parameters.p1;
-    result[QStringLiteral("p2")] = parameters.p2;
-    result[QStringLiteral("p3")] = parameters.p3;
-    result[QStringLiteral("weights")] = QJsonArray{parameters.gamma, parameters.delta, parameters.epsilon};
-    result[QStringLiteral("t_max")] = QJsonObject{{QStringLiteral("steps"), figures.tMax},
-                                                  {QStringLiteral("observed"), figures.tMaxObserved}};
-    result[QStringLiteral("t_min")] = figures.tMin;
-    result[QStringLiteral("sd")] = parameters.deviation == PublishedInterest::Deviation::Sample
-        ? QStringLiteral("sample")
-        : QStringLiteral("population");
-    result[QStringLiteral("mean_t")] = figures.meanSteps;
-    result[QStringLiteral("sigma")] = figures.deviation;
-    result[QStringLiteral("sigma_max")] = figures.maxDeviation;
-    result[QStringLiteral("games_below_t_min")] = figures.gamesBelowShortest;
-    return result;
+    return PublishedInterest::toJson(PublishedInterest::compute(hunts, parameters), parameters);
 }
 
 } // namespace

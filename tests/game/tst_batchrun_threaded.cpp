@@ -12,6 +12,8 @@
 
 #include "chaseprocess.h"
 #include "mazescene.h"
+#include "plots.h"
+#include "publishedinterest.h"
 
 namespace {
 
@@ -131,6 +133,9 @@ private slots:
     void stepLimitEndsAStalledGame();
     void sigtermEndsTheRunWithItsSummary();
     void rowsThatCannotBeWrittenEndWithExitCode1();
+    void plotsAndThePublishedInterest_data();
+    void plotsAndThePublishedInterest();
+    void plotsThatCannotBeWrittenEndWithExitCode1();
 };
 
 void tst_BatchRun::initTestCase()
@@ -420,6 +425,80 @@ void tst_BatchRun::rowsThatCannotBeWrittenEndWithExitCode1()
     QVERIFY(rows.size() >= 3 && rows.size() < 60);
     QCOMPARE(bytes.count('\n'), rows.size() + 1);
     QVERIFY(errors.contains("games 60/60"));
+}
+
+void tst_BatchRun::plotsAndThePublishedInterest_data()
+{
+    QTest::addColumn<QStringList>("limit");
+    QTest::addColumn<bool>("observed");
+    QTest::newRow("t_max the step limit") << QStringList{"--max-steps", "90"} << false;
+    QTest::newRow("t_max the longest game") << QStringList() << true;
+}
+
+// The pictures load back at their sizes, and summary.json's published
+// figures are those of every game of results.csv, caught or not: T and S
+// recomputed from its rows, H as summary.json gives it.
+void tst_BatchRun::plotsAndThePublishedInterest()
+{
+    QFETCH(QStringList, limit);
+    QFETCH(bool, observed);
+    ChaseProcess chase(shippedDocument());
+    QVERIFY2(chase.run(QStringList{"--headless", "--quiet", "--speed", "max", "--seed", "3", "--games", "6",
+                                   "--no-screenshots", "--plots", "--out", "out"}
+                           + limit,
+                       runLimitMs),
+             chase.errorTail().constData());
+    QCOMPARE(chase.exitCode(), 0);
+    const QImage interest(chase.filePath("out/interest.png"));
+    QCOMPARE(interest.size(), Plots::interestSize);
+    const QImage visits(chase.filePath("out/visits.png"));
+    QCOMPARE(visits.size(), Plots::visitsSize);
+    // The guard moved: some cell of the map is tinted, neither the maze's
+    // grey walls nor its white floor.
+    bool tinted = false;
+    for (int y = 0; y < visits.height() && !tinted; y += 4)
+        for (int x = 0; x < visits.width() && !tinted; x += 4)
+            tinted = qRed(visits.pixel(x, y)) > qBlue(visits.pixel(x, y)) + 60;
+    QVERIFY(tinted);
+
+    const QList<Row> rows = rowsOf(chase.read("out/results.csv"));
+    QCOMPARE(rows.size(), 6);
+    QList<PublishedInterest::Hunt> hunts;
+    for (const Row &row : rows)
+        hunts << PublishedInterest::Hunt{row.guardSteps, row.outcome == "caught", {}};
+    PublishedInterest::Parameters parameters;
+    if (!limit.isEmpty())
+        parameters.stepLimit = limit.last().toInt();
+    const PublishedInterest::Figures expected = PublishedInterest::compute(hunts, parameters);
+
+    const QJsonObject published = summaryOf(chase, "out").value("published").toObject();
+    QCOMPARE(published.value("T").toDouble(), expected.challenge);
+    QCOMPARE(published.value("S").toDouble(), expected.behavioral);
+    const double spatial = published.value("H").toDouble();
+    QVERIFY(spatial > 0.0 && spatial <= 1.0);
+    QCOMPARE(published.value("I").toDouble(), (expected.challenge + 2 * expected.behavioral + spatial) / 4);
+    QCOMPARE(published.value("t_max").toObject().value("steps").toInt(), expected.tMax);
+    QCOMPARE(published.value("t_max").toObject().value("observed").toBool(), observed);
+    QCOMPARE(published.value("t_min").toInt(), PublishedInterest::shortestWay());
+    QCOMPARE(published.value("sd").toString(), QString("sample"));
+    QCOMPARE(published.value("weights").toArray(), QJsonArray({1, 2, 1}));
+    QCOMPARE(published.value("p3").toDouble(), 4.0);
+}
+
+// A picture that cannot be written is a line on standard error and exit
+// code 1; the other picture and the summary are still written.
+void tst_BatchRun::plotsThatCannotBeWrittenEndWithExitCode1()
+{
+    ChaseProcess chase(stalledDocument());
+    QVERIFY(QDir(chase.directory()).mkpath("out/interest.png"));
+    QVERIFY2(chase.run({"--headless", "--quiet", "--speed", "max", "--games", "1", "--max-steps", "5",
+                        "--no-screenshots", "--plots", "--out", "out"},
+                       runLimitMs),
+             chase.errorTail().constData());
+    QCOMPARE(chase.exitCode(), 1);
+    QCOMPARE(chase.errorLinesWith("chase: --plots: could not write out/interest.png"), 1);
+    QCOMPARE(QImage(chase.filePath("out/visits.png")).size(), Plots::visitsSize);
+    QCOMPARE(summaryOf(chase, "out").value("games").toInt(), 1);
 }
 
 QTEST_MAIN(tst_BatchRun)

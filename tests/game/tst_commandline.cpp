@@ -28,7 +28,8 @@ static QString describe(const RunOptions &options)
         .arg(options.maxSteps)
         .arg(parameters.join(QString()))
         .arg(options.quiet)
-        .arg(options.anyOption);
+        .arg(options.anyOption)
+        + QStringLiteral(" plots=%1").arg(options.plots);
 }
 
 // Every path below root, so that a test can show that nothing was made.
@@ -130,6 +131,7 @@ void tst_CommandLine::parse_data()
              o.parameters = {{"guard chase", "count", "3"}};
              o.quiet = true;
          }));
+    good("plots", {"--plots"}, options([](RunOptions &o) { o.plots = true; }));
     good("values after =", {"--games=7", "--speed=0.25", "--seed=4294967295"}, options([](RunOptions &o) {
              o.games = 7;
              o.speed = 0.25;
@@ -231,7 +233,7 @@ void tst_CommandLine::helpAndVersion()
     if (start.startsWith("Usage")) {
         for (const char *option : {"--document <FILE>", "--out <DIR>", "--headless", "--no-screenshots", "--games <N>",
                                    "--speed <X>", "--seed <S>", "--max-steps <T>", "--param <NODE.PROPERTY=VALUE>",
-                                   "--quiet", "--check", "--dump-trees <OUTPUT>", "--version"})
+                                   "--quiet", "--check", "--dump-trees <OUTPUT>", "--plots", "--version"})
             QVERIFY2(result.text.contains(option), option);
     } else {
         QCOMPARE(result.text, start);

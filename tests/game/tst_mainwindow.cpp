@@ -112,16 +112,22 @@ void tst_MainWindow::windowFrame()
     QCOMPARE(window.size(), QSize(538, 417));
     QCOMPARE(window.centralWidget()->objectName(), QString("centralWidget"));
     QCOMPARE(window.menuBar()->objectName(), QString("menuBar"));
-    // One menu, View, whose one entry opens the Trees dock.
+    // One menu, View, whose entries open the Trees dock and the interest
+    // chart and lay the heat map over the maze; without a document there
+    // are no visits to show.
     const QList<QAction *> menus = window.menuBar()->actions();
     QCOMPARE(menus.size(), 1);
     QCOMPARE(menus.first()->text(), QString("View"));
     QVERIFY(menus.first()->menu());
     const QList<QAction *> entries = menus.first()->menu()->actions();
-    QCOMPARE(entries.size(), 1);
-    QCOMPARE(entries.first()->text(), QString("Trees"));
-    QVERIFY(entries.first()->isCheckable());
-    QVERIFY(!entries.first()->isChecked());
+    QStringList texts;
+    for (QAction *entry : entries) {
+        texts << entry->text();
+        QVERIFY(entry->isCheckable());
+        QVERIFY(!entry->isChecked());
+    }
+    QCOMPARE(texts, QStringList({"Trees", "Interest over games", "Visits"}));
+    QVERIFY(!entries.last()->isEnabled());
     QCOMPARE(window.statusBar()->objectName(), QString("statusBar"));
     auto *toolBar = window.findChild<QToolBar *>("mainToolBar");
     QVERIFY(toolBar);
