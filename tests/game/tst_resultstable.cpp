@@ -28,7 +28,7 @@ static quint32 bitsOf(float value)
 static GameResult result(int game, GameResult::Outcome outcome, int guardSteps, int playerSteps, int goals, qint64 durationMs,
                          float interest, float challenge, float behavior, float spatial, quint32 seed)
 {
-    return GameResult{game, outcome, guardSteps, playerSteps, goals, durationMs, interest, challenge, behavior, spatial, seed};
+    return GameResult{game, outcome, guardSteps, playerSteps, goals, durationMs, interest, challenge, behavior, spatial, seed, {}};
 }
 
 // Needs nine significant digits: printed with fewer it reads back as a
