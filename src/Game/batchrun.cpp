@@ -8,6 +8,7 @@
 #include "btbrain.h"
 #include "commandline.h"
 #include "documentfile.h"
+#include "enemy.h"
 #include "game.h"
 #include "nodeparameters.h"
 #include "scenarioset.h"
@@ -169,6 +170,8 @@ void BatchRun::finish()
         reportError(QStringLiteral("chase: %1 line(s) of %2 could not be written")
                         .arg(game->pendingLogLines())
                         .arg(options.outputPath(QStringLiteral("log.txt"))));
+    if (options.lockstep)
+        summary.setExtra(QStringLiteral("deterministic"), Enemy::lockstepKept());
     if (progress)
         progress->finish();
     if (!summary.write(options.outputPath(QStringLiteral("summary.json"))))

@@ -60,6 +60,7 @@ struct Parser
     QCommandLineOption maxSteps{"max-steps", "Ends a game with outcome \"limit\" once the guard has entered T cells without a capture.", "T"};
     QCommandLineOption param{"param", "Sets PROPERTY to VALUE on every node named NODE in every tree; may be repeated.", "NODE.PROPERTY=VALUE"};
     QCommandLineOption quiet{"quiet", "Writes no debug output; only the final line and errors."};
+    QCommandLineOption lockstep{"lockstep", "Game time waits for the trees, so that with --seed a run gives the same games under any load."};
 
     Parser()
     {
@@ -67,7 +68,7 @@ struct Parser
             "Plays the chase maze game, whose figures are driven by behaviour trees.\n"
             "With --games, --headless and the others it plays batches of games and writes their results.");
         parser.addOptions({help, version, document, out, headless, noScreenshots, games, speed, seed, maxSteps,
-                           param, quiet});
+                           param, quiet, lockstep});
     }
 
     QString helpText() const
@@ -226,6 +227,9 @@ QString readValues(const Parser &p, RunOptions *options)
         options->parameters << parameter;
     }
     options->quiet = parser.isSet(p.quiet);
+    options->lockstep = parser.isSet(p.lockstep);
+    if (options->lockstep && !options->seedGiven)
+        return QStringLiteral("--lockstep: needs --seed, so that the run can be repeated");
     return {};
 }
 

@@ -19,6 +19,7 @@ class Player;
 class Runner;
 class RunnerSet;
 class Scenario;
+class TickDriver;
 class ScenarioSet;
 class MainWindow;
 class QFile;
@@ -129,6 +130,8 @@ private:
     void placeFigures();
     // The parameters of options applied to the brain's nodes.
     void applyParameters();
+    // In a lockstep run: the clock that moves the figures.
+    void startTicks();
     // Decides the outcome of the game in progress if it is undecided: true
     // then, false when the game had ended already.
     bool endWith(GameResult::Outcome outcome);
@@ -142,6 +145,7 @@ private:
 
     MainWindow *ui = nullptr;
     RunnerSet *runners = nullptr;
+    TickDriver *ticks = nullptr;
     GameLog::Writer *logWriter = nullptr;
     btBrain *brain = nullptr;
     // The record the guards' cell entries go to.

@@ -50,6 +50,9 @@ struct RunOptions
     // In command-line order; each applies to every node of that name.
     QList<NodeParameter> parameters;
     bool quiet = false;
+    // Game time counts ticks that wait for the trees: with the seed, the
+    // same games whatever the machine does (Pace::isLockstep()).
+    bool lockstep = false;
     // False when the command line held no option at all.
     bool anyOption = false;
 
