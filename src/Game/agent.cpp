@@ -7,6 +7,7 @@
 #include "board.h"
 #include "enemy.h"
 #include "game.h"
+#include "pace.h"
 
 Agent::Agent()
 {
@@ -111,7 +112,10 @@ void Agent::setSquare(int x, int y)
 void Agent::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
 {
     GameItem::paint(painter, option, widget);
-    collided = collision();
+    // In a lockstep run the tick tests it, so that when the window is
+    // painted does not matter.
+    if (!Pace::isLockstep())
+        collided = collision();
 }
 
 void Agent::takeRequest()
@@ -130,6 +134,12 @@ void Agent::moveAccepted()
 bool Agent::mayEndStep() const
 {
     return !Enemy::anyThinkingOverAnswer();
+}
+
+void Agent::stepEnded()
+{
+    GameItem::stepEnded();
+    sayHello();
 }
 
 void Agent::answer(bool value)
@@ -164,7 +174,7 @@ void Agent::sayHello()
     }
     if (openings >= 1)
         answer(true);
-    else if (awaitingAnswer && timer->state() != QTimeLine::Running)
+    else if (awaitingAnswer && !isStepping())
         // At rest where it cannot turn (a dead end, no heading): the move
         // was made if the last step took the figure on.
         answer(lastStepAdvanced);
@@ -219,7 +229,7 @@ bool Agent::back()
 bool Agent::stopMove()
 {
     takeRequest();
-    if (timer->state() == QTimeLine::Running) {
+    if (isStepping()) {
         // The step still ends and the figure goes on; only its drawing stops.
         // The next cell where it could turn, or its coming to rest, answers.
         animation->clear();

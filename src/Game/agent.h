@@ -75,6 +75,7 @@ protected:
     void takeRequest() override;
     void moveAccepted() override;
     bool mayEndStep() const override;
+    void stepEnded() override;
     // The answer to the pending action.
     void answer(bool value);
     // The figure has ended a step or had a move refused.

@@ -8,6 +8,7 @@
 #include "btbrain.h"
 #include "commandline.h"
 #include "documentfile.h"
+#include "enemy.h"
 #include "game.h"
 #include "nodeparameters.h"
 #include "plots.h"
@@ -176,6 +177,8 @@ void BatchRun::finish()
         reportError(QStringLiteral("chase: %1 line(s) of %2 could not be written")
                         .arg(game->pendingLogLines())
                         .arg(options.outputPath(QStringLiteral("log.txt"))));
+    if (options.lockstep)
+        summary.setExtra(QStringLiteral("deterministic"), Enemy::lockstepKept());
     if (options.plots) {
         Scenario visits;
         interest.addVisitsTo(&visits);

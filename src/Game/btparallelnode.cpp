@@ -64,26 +64,40 @@ bool btParallelNode::run(btCharacter *self)
         return false;
     }
 
+    const quint64 group = Pace::isLockstep() && enemy ? enemy->beginWorkers(threads) : 0;
     QList<Worker *> copies;
     for (Worker *prototype : workers) {
         Worker *worker = prototype->copy();
         worker->setSeed(ThreadRandom::childSeed(int(copies.size())));
         copies.append(worker);
         worker->setSelf(self);
+        worker->group = group;
+        if (group)
+            worker->setClock(Enemy::threadStarting(enemy, worker->seed(), group));
         worker->start();
     }
 
-    for (Worker *worker : copies) {
-        waitFor(worker, self, enemy);
-        CHASE_DEBUG() << "thread stopped " << name;
+    if (group) {
+        waitForGroup(copies, enemy, group);
+    } else {
+        for (Worker *worker : copies) {
+            waitFor(worker, self, enemy);
+            CHASE_DEBUG() << "thread stopped " << name;
+        }
     }
     CHASE_DEBUG() << "parallel done " << name;
     if (enemy)
         enemy->wakeWaiters();
 
     // decide() reads what the threads wrote, so every one has to be over.
-    for (Worker *worker : copies)
-        waitUntilEnded(worker, enemy);
+    for (Worker *worker : copies) {
+        if (group)
+            worker->join();
+        else
+            waitUntilEnded(worker, enemy);
+    }
+    if (group)
+        enemy->endWorkers(group);
     const bool result = decide(copies);
     qDeleteAll(copies);
     Enemy::releaseTreeThreads(enemy, threads);
@@ -119,6 +133,25 @@ void btParallelNode::waitFor(Worker *worker, btCharacter *self, Enemy *enemy)
         if (enemy && !self->continueThinking())
             enemy->wakeWaiters();
     }
+}
+
+// Lockstep: the children's limit counts ticks, and a child still running
+// past it is asked to stop at the next tick.
+void btParallelNode::waitForGroup(const QList<Worker *> &copies, Enemy *enemy, quint64 group)
+{
+    const int limit = Pace::ticksFor(Pace::gameTimeMs(childWaitLimit)) * int(copies.size());
+    if (!enemy->waitForWorkers(group, limit)) {
+        QList<btNodeType *> types;
+        for (Worker *worker : copies) {
+            CHASE_DEBUG() << "waiting for " << worker->node->name();
+            if (btNodeType *type = worker->node->type())
+                types.append(type);
+        }
+        enemy->stopAtNextTick(types, group);
+        enemy->waitForWorkers(group, 0);
+    }
+    for (int i = 0; i < copies.size(); ++i)
+        CHASE_DEBUG() << "thread stopped " << enemy->name();
 }
 
 // A thread still running here is never destroyed: its child is asked again

@@ -54,6 +54,7 @@ protected:
 private:
     void waitFor(Worker *worker, btCharacter *self, Enemy *enemy);
     void waitUntilEnded(Worker *worker, Enemy *enemy);
+    void waitForGroup(const QList<Worker *> &copies, Enemy *enemy, quint64 group);
 
     QList<Worker *> workers;
 };

@@ -63,6 +63,7 @@ struct Parser
     QCommandLineOption check{"check", "Checks the document (FILE, else --document's) for problems, one line each as FILE:LINE: error|warning: message, and ends: exit code 0 without errors, 1 with one, 2 when it cannot be read."};
     QCommandLineOption dumpTrees{"dump-trees", "Writes every tree of the document as Graphviz DOT to OUTPUT (\"-\": standard output) and ends.", "OUTPUT"};
     QCommandLineOption plots{"plots", "At the end writes interest.png and visits.png (needs no display)."};
+    QCommandLineOption lockstep{"lockstep", "Game time waits for the trees, so that with --seed a run gives the same games under any load."};
 
     Parser()
     {
@@ -70,7 +71,7 @@ struct Parser
             "Plays the chase maze game, whose figures are driven by behaviour trees.\n"
             "With --games, --headless and the others it plays batches of games and writes their results.");
         parser.addOptions({help, version, document, out, headless, noScreenshots, games, speed, seed, maxSteps,
-                           param, quiet, check, dumpTrees, plots});
+                           param, quiet, check, dumpTrees, plots, lockstep});
         parser.addPositionalArgument("FILE", "With --check: the document to check.", "[FILE]");
     }
 
@@ -231,6 +232,9 @@ QString readValues(const Parser &p, RunOptions *options)
     }
     options->quiet = parser.isSet(p.quiet);
     options->plots = parser.isSet(p.plots);
+    options->lockstep = parser.isSet(p.lockstep);
+    if (options->lockstep && !options->seedGiven)
+        return QStringLiteral("--lockstep: needs --seed, so that the run can be repeated");
     return {};
 }
 

@@ -1,14 +1,21 @@
 #include "enemy.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QHash>
+#include <QStringList>
 #include <QThread>
 
 #include "agent.h"
 #include "btnode.h"
 #include "btnodetype.h"
 #include "chaselog.h"
+#include "pace.h"
 #include "threadrandom.h"
 #include "tsanannotations.h"
+
+#include <algorithm>
+#include <memory>
 
 std::atomic<int> Enemy::controllersThinking{0};
 
@@ -59,6 +66,16 @@ bool Enemy::act(void (Enemy::*request)(), int timeLimit, bool traced)
         CHASE_DEBUG() << "action asked for from the figure's own thread " << thename;
         return false;
     }
+    const bool result = Pace::isLockstep() ? actInLockstep(request, timeLimit) : actFreely(request, timeLimit);
+    if (traced) {
+        CHASE_DEBUG() << "finished waiting";
+        CHASE_DEBUG() << "unlocked now";
+    }
+    return result;
+}
+
+bool Enemy::actFreely(void (Enemy::*request)(), int timeLimit)
+{
     const QDeadlineTimer deadline = timeLimit < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
                                                   : QDeadlineTimer(timeLimit);
     quint64 ticket;
@@ -71,20 +88,12 @@ bool Enemy::act(void (Enemy::*request)(), int timeLimit, bool traced)
         const TsanQueuedPost posting;
         emit (this->*request)();
     }
-    bool result;
-    {
-        AnnotatedLocker locker(&mutex);
-        while (answerCount == ticket && !detached.load()) {
-            if (!locker.wait(&finished, deadline))
-                break;
-        }
-        result = !detached.load() && target->returnValue;
+    AnnotatedLocker locker(&mutex);
+    while (answerCount == ticket && !detached.load()) {
+        if (!locker.wait(&finished, deadline))
+            break;
     }
-    if (traced) {
-        CHASE_DEBUG() << "finished waiting";
-        CHASE_DEBUG() << "unlocked now";
-    }
-    return result;
+    return !detached.load() && target->returnValue;
 }
 
 bool Enemy::goUp()
@@ -167,7 +176,7 @@ QString Enemy::name()
 
 quint64 Enemy::moveEventsSoFar()
 {
-    AnnotatedLocker locker(&eventMutex);
+    AnnotatedLocker locker(Pace::isLockstep() ? &clockMutex() : &eventMutex);
     return moveEventCount;
 }
 
@@ -178,6 +187,8 @@ bool Enemy::stopRequested(const btNodeType *watcher)
 
 Enemy::MoveWait Enemy::waitForMoveEvent(const btNodeType *watcher, quint64 &seen)
 {
+    if (Pace::isLockstep())
+        return waitForMoveEventInLockstep(watcher, seen);
     const QDeadlineTimer limit(eventLimit.load());
     AnnotatedLocker locker(&eventMutex);
     for (;;) {
@@ -198,6 +209,14 @@ Enemy::MoveWait Enemy::waitForMoveEvent(const btNodeType *watcher, quint64 &seen
 
 void Enemy::answer(bool value)
 {
+    if (Pace::isLockstep()) {
+        // Taken up by the waiters when the tick ends.
+        AnnotatedLocker locker(&clockMutex());
+        if (target)
+            target->returnValue = value;
+        ++answerCount;
+        return;
+    }
     if (!thinkingOverAnswer.exchange(true))
         controllersThinking.fetch_add(1);
     AnnotatedLocker locker(&mutex);
@@ -209,6 +228,11 @@ void Enemy::answer(bool value)
 
 void Enemy::moveEvent()
 {
+    if (Pace::isLockstep()) {
+        AnnotatedLocker locker(&clockMutex());
+        ++moveEventCount;
+        return;
+    }
     AnnotatedLocker locker(&eventMutex);
     ++moveEventCount;
     eventCond.wakeAll();
@@ -221,6 +245,10 @@ void Enemy::requestArrived()
 
 void Enemy::wakeWaiters()
 {
+    if (Pace::isLockstep()) {
+        wakeWaitersInLockstep();
+        return;
+    }
     {
         AnnotatedLocker locker(&mutex);
         ++answerCount;
@@ -280,6 +308,10 @@ void Enemy::moveTakenUp()
 void Enemy::idlePause()
 {
     doneThinking();
+    if (Pace::isLockstep()) {
+        idlePauseInLockstep();
+        return;
+    }
     // Answers to other threads' requests do not end the pause: only a wake
     // meant for every waiter (a stop, the end of a game) does.
     const QDeadlineTimer deadline(idlePauseMs.load());
@@ -337,4 +369,393 @@ void Enemy::releaseTreeThreads(Enemy *controller, int count)
 int Enemy::treeThreadsInUse()
 {
     return allTreeThreads.load();
+}
+
+// The lockstep clock.
+
+struct ClockedThread
+{
+    enum class Wait { None, Answer, MoveEvent, Idle, Workers };
+
+    // The controller whose tree the thread runs, or whose figure it waits on.
+    Enemy *controller = nullptr;
+    quint64 id = 0;
+    quint64 order = 0;
+    // The worker group the thread belongs to; 0 for a runner.
+    quint64 group = 0;
+    // Started by threadStarting(); otherwise (a thread that is no tree
+    // thread of the game) never counted.
+    bool started = false;
+    bool counted = false;
+    // The wait in progress, None once it is over, and what ends it.
+    Wait wait = Wait::None;
+    // Answer: the answer count at the request; MoveEvent: the event count
+    // the watcher has seen.
+    quint64 ticket = 0;
+    const btNodeType *watcher = nullptr;
+    // The tick at which the wait ends anyway; 0: none.
+    quint64 deadline = 0;
+    quint64 workers = 0;
+    // A wake reached the wait.
+    bool woken = false;
+};
+
+namespace {
+
+// A stop or a wake asked for by a tree thread, for the next tick.
+struct DeferredStop
+{
+    Enemy *controller = nullptr;
+    // The thread that asked: its own later waits are not woken.
+    quint64 from = 0;
+    quint64 group = 0;
+    QList<btNodeType *> types;
+};
+
+struct Clock
+{
+    QMutex mutex;
+    // Tree threads wait here until their own wait is over.
+    QWaitCondition released;
+    // The GUI thread waits here until no tree thread runs.
+    QWaitCondition quiet;
+    QList<ClockedThread *> started;
+    QList<ClockedThread *> waiting;
+    int running = 0;
+    quint64 tick = 0;
+    bool inTick = false;
+    bool kept = true;
+    quint64 nextId = 1;
+    quint64 nextGroup = 1;
+    // Per worker group, its workers that have not ended.
+    QHash<quint64, int> groups;
+    QList<DeferredStop> deferred;
+};
+
+Clock &theClock()
+{
+    static Clock clock;
+    return clock;
+}
+
+thread_local ClockedThread *currentThread = nullptr;
+// For a thread that calls in without having been started as a tree thread.
+thread_local std::unique_ptr<ClockedThread> unstartedThread;
+
+bool onGuiThread()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+// Under the clock's lock.
+void stopCounting(Clock &clock, ClockedThread *thread)
+{
+    if (!thread->counted)
+        return;
+    thread->counted = false;
+    if (--clock.running == 0)
+        clock.quiet.wakeAll();
+}
+
+} // namespace
+
+QMutex &Enemy::clockMutex()
+{
+    return theClock().mutex;
+}
+
+ClockedThread *Enemy::threadStarting(Enemy *controller, quint64 order, quint64 group)
+{
+    if (!Pace::isLockstep())
+        return nullptr;
+    Clock &clock = theClock();
+    AnnotatedLocker locker(&clock.mutex);
+    auto *thread = new ClockedThread;
+    thread->controller = controller;
+    thread->id = clock.nextId++;
+    thread->order = order;
+    thread->group = group;
+    thread->started = true;
+    thread->counted = true;
+    clock.started.append(thread);
+    ++clock.running;
+    return thread;
+}
+
+void Enemy::threadEntered(ClockedThread *thread)
+{
+    currentThread = thread;
+}
+
+void Enemy::threadLeaving()
+{
+    ClockedThread *thread = currentThread;
+    if (!thread || !thread->started)
+        return;
+    currentThread = nullptr;
+    Clock &clock = theClock();
+    AnnotatedLocker locker(&clock.mutex);
+    clock.started.removeOne(thread);
+    stopCounting(clock, thread);
+    if (thread->group) {
+        auto remaining = clock.groups.find(thread->group);
+        if (remaining != clock.groups.end())
+            --*remaining;
+        // Its parallel node may go on now; nothing else can be over
+        // between two ticks.
+        if (!clock.inTick)
+            releaseOverWaits();
+    }
+    delete thread;
+}
+
+ClockedThread *Enemy::clockedThread()
+{
+    if (!currentThread) {
+        unstartedThread = std::make_unique<ClockedThread>();
+        unstartedThread->id = theClock().nextId++;
+        currentThread = unstartedThread.get();
+    }
+    currentThread->controller = this;
+    return currentThread;
+}
+
+bool Enemy::waitIsOver(const ClockedThread *thread)
+{
+    const Clock &clock = theClock();
+    Enemy *controller = thread->controller;
+    const bool late = thread->deadline != 0 && clock.tick >= thread->deadline;
+    switch (thread->wait) {
+    case ClockedThread::Wait::None:
+        return true;
+    case ClockedThread::Wait::Answer:
+        return controller->answerCount != thread->ticket || thread->woken || controller->detached.load()
+            || !controller->continueThinking() || late;
+    case ClockedThread::Wait::MoveEvent:
+        return controller->moveEventCount != thread->ticket
+            || controller->stopRequested(thread->watcher) || late;
+    case ClockedThread::Wait::Idle:
+        return thread->woken || controller->detached.load() || !controller->continueThinking() || late;
+    case ClockedThread::Wait::Workers:
+        return clock.groups.value(thread->workers) <= 0 || late;
+    }
+    return true;
+}
+
+void Enemy::waitInLockstep(AnnotatedLocker &locker, ClockedThread *thread)
+{
+    Clock &clock = theClock();
+    thread->woken = false;
+    if (waitIsOver(thread)) {
+        thread->wait = ClockedThread::Wait::None;
+        return;
+    }
+    stopCounting(clock, thread);
+    clock.waiting.append(thread);
+    while (thread->wait != ClockedThread::Wait::None)
+        locker.wait(&clock.released);
+}
+
+void Enemy::releaseOverWaits()
+{
+    Clock &clock = theClock();
+    bool any = false;
+    for (int i = 0; i < clock.waiting.size();) {
+        ClockedThread *thread = clock.waiting[i];
+        if (!waitIsOver(thread)) {
+            ++i;
+            continue;
+        }
+        // Counted before it wakes, so that no tick can pass in between.
+        thread->wait = ClockedThread::Wait::None;
+        if (thread->started) {
+            thread->counted = true;
+            ++clock.running;
+        }
+        clock.waiting.removeAt(i);
+        any = true;
+    }
+    if (any)
+        clock.released.wakeAll();
+}
+
+bool Enemy::actInLockstep(void (Enemy::*request)(), int timeLimit)
+{
+    Clock &clock = theClock();
+    AnnotatedLocker locker(&clock.mutex);
+    // Once the game is over nothing more is asked of the figure.
+    if (!continueThinking())
+        return false;
+    ClockedThread *thread = clockedThread();
+    pendingRequests.append({thread->order, request});
+    thread->wait = ClockedThread::Wait::Answer;
+    thread->ticket = answerCount;
+    thread->deadline = timeLimit < 0 ? 0 : clock.tick + quint64(Pace::ticksFor(timeLimit));
+    waitInLockstep(locker, thread);
+    return !detached.load() && target->returnValue;
+}
+
+Enemy::MoveWait Enemy::waitForMoveEventInLockstep(const btNodeType *watcher, quint64 &seen)
+{
+    Clock &clock = theClock();
+    AnnotatedLocker locker(&clock.mutex);
+    ClockedThread *thread = clockedThread();
+    thread->wait = ClockedThread::Wait::MoveEvent;
+    thread->ticket = seen;
+    thread->watcher = watcher;
+    thread->deadline = clock.tick + quint64(Pace::ticksFor(eventLimit.load()));
+    waitInLockstep(locker, thread);
+    thread->watcher = nullptr;
+    if (stopRequested(watcher))
+        return MoveWait::Stopped;
+    activity.fetch_add(1, std::memory_order_relaxed);
+    if (moveEventCount != seen) {
+        seen = moveEventCount;
+        return MoveWait::Event;
+    }
+    return MoveWait::TimedOut;
+}
+
+void Enemy::idlePauseInLockstep()
+{
+    Clock &clock = theClock();
+    AnnotatedLocker locker(&clock.mutex);
+    ClockedThread *thread = clockedThread();
+    thread->wait = ClockedThread::Wait::Idle;
+    thread->deadline = clock.tick + 1;
+    waitInLockstep(locker, thread);
+}
+
+void Enemy::wakeWaitersInLockstep()
+{
+    Clock &clock = theClock();
+    AnnotatedLocker locker(&clock.mutex);
+    if (!onGuiThread()) {
+        // Which of the other threads wait now depends on how far they have
+        // got; at the next tick every one of them does.
+        clock.deferred.append({this, clockedThread()->id, 0, {}});
+        return;
+    }
+    for (ClockedThread *thread : std::as_const(clock.waiting)) {
+        if (thread->controller == this)
+            thread->woken = true;
+    }
+    if (!clock.inTick)
+        releaseOverWaits();
+}
+
+quint64 Enemy::beginWorkers(int count)
+{
+    Clock &clock = theClock();
+    AnnotatedLocker locker(&clock.mutex);
+    const quint64 group = clock.nextGroup++;
+    clock.groups.insert(group, count);
+    return group;
+}
+
+bool Enemy::waitForWorkers(quint64 group, int limitTicks)
+{
+    Clock &clock = theClock();
+    AnnotatedLocker locker(&clock.mutex);
+    ClockedThread *thread = clockedThread();
+    thread->wait = ClockedThread::Wait::Workers;
+    thread->workers = group;
+    thread->deadline = limitTicks > 0 ? clock.tick + quint64(limitTicks) : 0;
+    waitInLockstep(locker, thread);
+    return clock.groups.value(group) <= 0;
+}
+
+void Enemy::endWorkers(quint64 group)
+{
+    Clock &clock = theClock();
+    AnnotatedLocker locker(&clock.mutex);
+    clock.groups.remove(group);
+    clock.deferred.removeIf([group](const DeferredStop &stop) { return stop.group == group; });
+}
+
+void Enemy::stopAtNextTick(const QList<btNodeType *> &types, quint64 group)
+{
+    Clock &clock = theClock();
+    AnnotatedLocker locker(&clock.mutex);
+    clock.deferred.append({this, clockedThread()->id, group, types});
+}
+
+void Enemy::awaitQuietTrees(int boundMs)
+{
+    Clock &clock = theClock();
+    QStringList late;
+    quint64 tick;
+    {
+        AnnotatedLocker locker(&clock.mutex);
+        const QDeadlineTimer deadline(boundMs);
+        while (clock.running > 0) {
+            if (!locker.wait(&clock.quiet, deadline))
+                break;
+        }
+        tick = clock.tick + 1;
+        for (ClockedThread *thread : std::as_const(clock.started)) {
+            if (!thread->counted)
+                continue;
+            const Enemy *controller = thread->controller;
+            late << QStringLiteral("\"%1\" of %2").arg(controller && controller->tree ? controller->tree->name() : QString(),
+                                                        controller ? controller->thename : QString());
+            stopCounting(clock, thread);
+            clock.kept = false;
+        }
+    }
+    for (const QString &tree : std::as_const(late))
+        CHASE_DEBUG() << "tick " << tick << " goes ahead without the tree " << tree << ", which has run for "
+                      << boundMs << " ms without waiting: this run is not deterministic";
+}
+
+void Enemy::beginTick()
+{
+    Clock &clock = theClock();
+    AnnotatedLocker locker(&clock.mutex);
+    clock.inTick = true;
+    ++clock.tick;
+    QList<DeferredStop> stops;
+    stops.swap(clock.deferred);
+    for (const DeferredStop &stop : std::as_const(stops)) {
+        for (btNodeType *type : stop.types)
+            type->setStopFlag(true);
+        for (ClockedThread *thread : std::as_const(clock.waiting)) {
+            if (thread->controller == stop.controller && thread->id != stop.from)
+                thread->woken = true;
+        }
+    }
+}
+
+void Enemy::deliverRequests()
+{
+    QList<PendingRequest> requests;
+    {
+        AnnotatedLocker locker(&clockMutex());
+        requests.swap(pendingRequests);
+    }
+    std::stable_sort(requests.begin(), requests.end(),
+                     [](const PendingRequest &a, const PendingRequest &b) { return a.order < b.order; });
+    for (const PendingRequest &pending : std::as_const(requests))
+        emit (this->*pending.request)();
+}
+
+void Enemy::endTick()
+{
+    Clock &clock = theClock();
+    AnnotatedLocker locker(&clock.mutex);
+    clock.inTick = false;
+    releaseOverWaits();
+}
+
+quint64 Enemy::ticksSoFar()
+{
+    AnnotatedLocker locker(&clockMutex());
+    return theClock().tick;
+}
+
+bool Enemy::lockstepKept()
+{
+    AnnotatedLocker locker(&clockMutex());
+    return theClock().kept;
 }

@@ -24,9 +24,24 @@
 //   its condition (or runs its child) is seen at its next wait. They also
 //   read their stop flags under it before each wait, so a stop announced by
 //   wakeWaiters() cannot fall between the test and the wait.
+//
+// In a lockstep run (Pace::isLockstep()) neither lock is used: the clock's
+// own lock (in enemy.cpp) guards the answer and move event counts, the
+// returnValue, the pending requests and the records of the tree threads,
+// and every wait, on one condition, ends only when another thread has
+// decided that it is over and counted the waiter as running again. Game
+// time is then a tick count that the GUI thread advances (TickDriver) only
+// while no tree thread runs: a tree thread counts as running from its start
+// until it waits (for an answer, a move event, an idle pause, its workers)
+// and again once its wait is over. Requests wait for the next tick, where
+// the GUI thread hands them to the figures in a fixed order; stops and
+// wakes asked for by a tree thread take effect at the next tick too. So
+// what one tree thread does between two ticks never depends on how far
+// another has got, and a seed gives the same games under any load.
 #ifndef ENEMY_H
 #define ENEMY_H
 
+#include <QList>
 #include <QMutex>
 #include <QString>
 #include <QWaitCondition>
@@ -38,6 +53,9 @@
 class Agent;
 class btNode;
 class btNodeType;
+class AnnotatedLocker;
+// A tree thread as the lockstep clock counts it (enemy.cpp).
+struct ClockedThread;
 
 class Enemy : public btCharacter
 {
@@ -136,6 +154,43 @@ public:
     void idlePause();
     void setIdlePause(int ms);
 
+    // Lockstep. Before a tree thread of controller starts: from now on it
+    // counts as running. order ranks its requests among those of the
+    // controller's other threads at a tick; group: the worker group it
+    // belongs to (0: none). Null without lockstep.
+    static ClockedThread *threadStarting(Enemy *controller, quint64 order, quint64 group = 0);
+    // In the thread itself, the first and the last thing it does.
+    static void threadEntered(ClockedThread *thread);
+    static void threadLeaving();
+
+    // Lockstep: a parallel node's count workers form a group, started with
+    // its id. waitForWorkers(): until every one has ended (true) or
+    // limitTicks have passed (false; 0: no limit). endWorkers(): the group
+    // is over; its stops that have not taken effect are dropped.
+    quint64 beginWorkers(int count);
+    bool waitForWorkers(quint64 group, int limitTicks);
+    void endWorkers(quint64 group);
+    // Lockstep, from a tree thread: at the next tick, raises the stop flags
+    // of types and wakes this controller's waiters (but the caller's).
+    void stopAtNextTick(const QList<btNodeType *> &types, quint64 group);
+
+    // Lockstep, the GUI thread's side of a tick (TickDriver).
+    // Waits until no tree thread runs, at most boundMs. A thread still
+    // running then stops counting until it next waits, with a debug line
+    // naming its tree, and the run is no longer deterministic.
+    static void awaitQuietTrees(int boundMs);
+    // Advances the tick and carries out the stops and wakes that tree
+    // threads asked for since the last one. No wait ends before endTick().
+    static void beginTick();
+    // This controller's pending requests, handed to its figure in the
+    // order of their threads.
+    void deliverRequests();
+    // Ends every wait that is over: the trees go on.
+    static void endTick();
+    static quint64 ticksSoFar();
+    // False once a tick has gone ahead without waiting for a tree.
+    static bool lockstepKept();
+
     QWaitCondition finished;
     QMutex mutex;
     QWaitCondition eventCond;
@@ -162,6 +217,26 @@ private:
     bool stopRequested(const btNodeType *watcher);
     // A thread of the tree asks the figure for something, or pauses idle.
     void doneThinking();
+
+    bool actFreely(void (Enemy::*request)(), int timeLimit);
+    bool actInLockstep(void (Enemy::*request)(), int timeLimit);
+    void wakeWaitersInLockstep();
+    static QMutex &clockMutex();
+    MoveWait waitForMoveEventInLockstep(const btNodeType *watcher, quint64 &seen);
+    void idlePauseInLockstep();
+    // Under the clock's lock: the calling thread's record, and its wait.
+    ClockedThread *clockedThread();
+    static void waitInLockstep(AnnotatedLocker &locker, ClockedThread *thread);
+    static bool waitIsOver(const ClockedThread *thread);
+    static void releaseOverWaits();
+
+    struct PendingRequest
+    {
+        quint64 order;
+        void (Enemy::*request)();
+    };
+    // Lockstep: the requests that wait for the next tick.
+    QList<PendingRequest> pendingRequests;
 
     btNode *tree = nullptr;
     quint64 answerCount = 0;

@@ -17,12 +17,14 @@
 #include "guard.h"
 #include "mainwindow.h"
 #include "nodeparameters.h"
+#include "pace.h"
 #include "player.h"
 #include "runner.h"
 #include "runnerset.h"
 #include "scenario.h"
 #include "scenarioset.h"
 #include "threadrandom.h"
+#include "tickdriver.h"
 
 namespace {
 
@@ -57,8 +59,27 @@ Game::Game(MainWindow *ui, const RunOptions &options)
     createPlayer();
     createGuards();
     connect(runners, &RunnerSet::allRunnersEnded, this, &Game::resetGame);
+    if (Pace::isLockstep())
+        startTicks();
     beginRecord();
     runners->start();
+}
+
+void Game::startTicks()
+{
+    QList<TickDriver::Figure> figures;
+    QList<Agent *> order{marker};
+    order += guards;
+    for (Agent *figure : std::as_const(order)) {
+        Enemy *controller = nullptr;
+        for (Enemy *candidate : std::as_const(controllers)) {
+            if (candidate->target == figure)
+                controller = candidate;
+        }
+        figures.append({figure, controller});
+    }
+    ticks = new TickDriver(this, marker, figures);
+    ticks->start();
 }
 
 void Game::buildBoard()
@@ -344,6 +365,8 @@ void Game::shutdown()
     if (closing)
         return;
     closing = true;
+    if (ticks)
+        ticks->stop();
     runners->shutdown(shutdownLimit);
     if (inProgress) {
         inProgress = false;
@@ -477,7 +500,7 @@ void Game::keyPressEvent(QKeyEvent *event)
             marker->goRight();
             break;
         case Qt::Key_Return:
-            if (marker->timer->state() != QTimeLine::Running)
+            if (!marker->isStepping())
                 marker->startStep();
             break;
         default:

@@ -19,6 +19,7 @@ class Player;
 class Runner;
 class RunnerSet;
 class Scenario;
+class TickDriver;
 class ScenarioSet;
 class MainWindow;
 class QFile;
@@ -135,6 +136,8 @@ private:
     void placeFigures();
     // The parameters of options applied to the brain's nodes.
     void applyParameters();
+    // In a lockstep run: the clock that moves the figures.
+    void startTicks();
     // Decides the outcome of the game in progress if it is undecided: true
     // then, false when the game had ended already.
     bool endWith(GameResult::Outcome outcome);
@@ -148,6 +151,7 @@ private:
 
     MainWindow *ui = nullptr;
     RunnerSet *runners = nullptr;
+    TickDriver *ticks = nullptr;
     GameLog::Writer *logWriter = nullptr;
     btBrain *brain = nullptr;
     // The record the guards' cell entries go to.

@@ -243,12 +243,16 @@ void GameItem::setAnimationStep(QPoint from, QPoint to, Direction dir)
     animation->setPosAt(0.0, Board::centreOf(from));
     if (dir != None)
         animation->setPosAt(1.0, Board::centreOf(neighbour(from, dir)));
-    if (timer->state() != QTimeLine::Running)
+    if (!isStepping())
         startStep();
 }
 
 void GameItem::startStep()
 {
+    if (Pace::isLockstep()) {
+        stepAwaitsTick = true;
+        return;
+    }
     timer->start();
     if (Pace::isMaximum()) {
         stepClock.start();
@@ -259,6 +263,24 @@ void GameItem::startStep()
 bool GameItem::mayEndStep() const
 {
     return true;
+}
+
+bool GameItem::isStepping() const
+{
+    return stepAwaitsTick || timer->state() == QTimeLine::Running;
+}
+
+void GameItem::endStepAtTick()
+{
+    if (!stepAwaitsTick)
+        return;
+    stepAwaitsTick = false;
+    stepEnded();
+}
+
+void GameItem::stepEnded()
+{
+    animationDone();
 }
 
 void GameItem::timerEvent(QTimerEvent *event)

@@ -67,6 +67,12 @@ public:
     // Starts the step timer; at the maximum pace (Pace) the step then ends
     // as soon as the event loop is free.
     void startStep();
+    // Whether a step is under way: the step timer runs, or in a lockstep
+    // run a step waits for the next tick.
+    bool isStepping() const;
+    // Lockstep: the tick has come; the step under way ends now, as its
+    // timer would have ended it.
+    void endStepAtTick();
 
     QTimeLine *timer = nullptr;
     GameItem *occupant = nullptr;
@@ -100,6 +106,8 @@ protected:
     // while its tree decides over an answer (Agent), at most
     // Pace::maximumThinkMs.
     virtual bool mayEndStep() const;
+    // What the end of the step timer sets going (figures answer after it).
+    virtual void stepEnded();
 
     QPolygonF myPolygon;
     std::atomic<bool> blocking{false};
@@ -113,6 +121,8 @@ protected:
     mutable QMutex squareLock;
     // Whether the step that ended last moved the item on by a cell.
     bool lastStepAdvanced = false;
+    // Lockstep: a step has begun and waits for the next tick.
+    bool stepAwaitsTick = false;
 
 private:
     // Carries out the pen and brush changes that tree threads asked for.

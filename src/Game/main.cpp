@@ -49,6 +49,7 @@ int main(int argc, char *argv[])
     }
     CommandLine::applyBeforeApplication(options);
     ThreadRandom::setRunSeed(options.seed);
+    Pace::setLockstep(options.lockstep);
     if (options.maxSpeed)
         Pace::setMaximum();
     else

@@ -10,6 +10,7 @@ namespace {
 
 std::atomic<double> speedNow{1.0};
 std::atomic<bool> maximumNow{false};
+std::atomic<bool> lockstepNow{false};
 
 } // namespace
 
@@ -58,6 +59,22 @@ int gameTimeMs(int normalMs)
         return normalMs;
     const double ms = std::min(double(normalMs) / factor(), 2147483647.0);
     return ms < 1 ? 1 : int(std::lround(ms));
+}
+
+void setLockstep(bool on)
+{
+    lockstepNow.store(on);
+}
+
+bool isLockstep()
+{
+    return lockstepNow.load();
+}
+
+int ticksFor(int ms)
+{
+    const double ticks = std::min(double(ms) * factor() / normalStepMs, 2147483647.0);
+    return ticks < 1 ? 1 : int(std::lround(ticks));
 }
 
 } // namespace Pace

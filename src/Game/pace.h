@@ -11,6 +11,10 @@
 // speed maximumPaceFactor: steps then take no fixed time, and a wait may
 // not shrink to nothing on a loaded machine.
 //
+// In a lockstep run game time is a count of ticks instead, one tick per
+// step time, which the GUI thread advances only while no tree thread runs
+// (Enemy, TickDriver); the limits are then counted in ticks (ticksFor()).
+//
 // Set once, in the GUI thread, before the scene is built; read from any
 // thread.
 #ifndef PACE_H
@@ -44,6 +48,12 @@ int stepTimeMs();
 // normalMs of game time at this pace, at least 1 ms; 0 and negative
 // values (no limit) stay as they are.
 int gameTimeMs(int normalMs);
+
+void setLockstep(bool on);
+bool isLockstep();
+// A limit of ms of game time at this pace (as gameTimeMs() gives it), in
+// ticks: 30000 ms at the normal pace are 750 ticks at any pace; at least 1.
+int ticksFor(int ms);
 
 } // namespace Pace
 

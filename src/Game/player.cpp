@@ -3,6 +3,7 @@
 #include "board.h"
 #include "chaselog.h"
 #include "game.h"
+#include "pace.h"
 
 Player::Player(Game *game, QPoint pos)
     : Agent(game, pos)
@@ -38,8 +39,9 @@ void Player::setSquare(int x, int y)
 void Player::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
 {
     GameItem::paint(painter, option, widget);
-    // Stays set until the next game clears it.
-    if (collision())
+    // Stays set until the next game clears it. In a lockstep run the tick
+    // tests it.
+    if (!Pace::isLockstep() && collision())
         collided = true;
 }
 

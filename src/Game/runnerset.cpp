@@ -82,8 +82,10 @@ Runner *RunnerSet::newRunner(int index)
 void RunnerSet::start()
 {
     ended.clear();
-    for (Runner *runner : std::as_const(current))
+    for (Runner *runner : std::as_const(current)) {
+        runner->setClock(Enemy::threadStarting(runner->getTarget(), runner->seed()));
         runner->start();
+    }
 }
 
 void RunnerSet::stop()

@@ -53,6 +53,9 @@ struct RunOptions
     // At the end of the run, interest.png and visits.png in the output
     // directory.
     bool plots = false;
+    // Game time counts ticks that wait for the trees: with the seed, the
+    // same games whatever the machine does (Pace::isLockstep()).
+    bool lockstep = false;
     // False when the command line held no option at all.
     bool anyOption = false;
 

@@ -1,5 +1,6 @@
 #include "treethread.h"
 
+#include "enemy.h"
 #include "threadrandom.h"
 #include "tsanannotations.h"
 
@@ -21,10 +22,17 @@ quint32 TreeThread::seed() const
 void TreeThread::run()
 {
     ThreadRandom::seed(m_seed);
+    Enemy::threadEntered(m_clock);
     runTree();
+    Enemy::threadLeaving();
     // QThread's own hand-over at the end of a thread goes through Qt's
     // uninstrumented code: tell the thread sanitizer about it.
     tsanRelease(this);
+}
+
+void TreeThread::setClock(ClockedThread *clock)
+{
+    m_clock = clock;
 }
 
 bool TreeThread::join(QDeadlineTimer deadline)

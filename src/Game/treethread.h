@@ -6,6 +6,8 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+struct ClockedThread;
+
 class TreeThread : public QThread
 {
 public:
@@ -19,6 +21,10 @@ public:
     void setSeed(quint32 seed);
     quint32 seed() const;
 
+    // In a lockstep run, the clock's record of this thread
+    // (Enemy::threadStarting()); set it before start().
+    void setClock(ClockedThread *clock);
+
     // Waits for the thread to end until deadline; whether it has ended.
     bool join(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
@@ -30,6 +36,7 @@ private:
     void run() final;
 
     quint32 m_seed = 1;
+    ClockedThread *m_clock = nullptr;
 };
 
 #endif

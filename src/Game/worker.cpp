@@ -28,6 +28,16 @@ void Worker::runTree()
     value = node->runBehavior(self);
 
     Enemy *enemy = qobject_cast<Enemy *>(self);
+    if (group && enemy) {
+        QList<btNodeType *> others;
+        for (Worker *sibling : parent->prototypes()) {
+            CHASE_DEBUG() << "terminating " << sibling->node->name();
+            if (sibling->node != node && sibling->node->type())
+                others.append(sibling->node->type());
+        }
+        enemy->stopAtNextTick(others, group);
+        return;
+    }
     for (Worker *sibling : parent->prototypes()) {
         CHASE_DEBUG() << "terminating " << sibling->node->name();
         if (sibling->node == node)

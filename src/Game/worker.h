@@ -27,6 +27,8 @@ public:
     btParallelNode *parent = nullptr;
     btCharacter *self = nullptr;
     btNode *node = nullptr;
+    // In a lockstep run, the worker group of its parallel node's run.
+    quint64 group = 0;
 
 protected:
     void runTree() override;

@@ -233,7 +233,7 @@ void tst_CommandLine::helpAndVersion()
     if (start.startsWith("Usage")) {
         for (const char *option : {"--document <FILE>", "--out <DIR>", "--headless", "--no-screenshots", "--games <N>",
                                    "--speed <X>", "--seed <S>", "--max-steps <T>", "--param <NODE.PROPERTY=VALUE>",
-                                   "--quiet", "--check", "--dump-trees <OUTPUT>", "--plots", "--version"})
+                                   "--quiet", "--check", "--dump-trees <OUTPUT>", "--plots", "--lockstep", "--version"})
             QVERIFY2(result.text.contains(option), option);
     } else {
         QCOMPARE(result.text, start);

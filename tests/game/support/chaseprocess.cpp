@@ -40,9 +40,17 @@ void ChaseProcess::setEnvironment(const QString &name, const QString &value)
     m_process.setProcessEnvironment(environment);
 }
 
+void ChaseProcess::setLauncher(const QStringList &launcher)
+{
+    m_launcher = launcher;
+}
+
 bool ChaseProcess::start(const QStringList &arguments)
 {
-    m_process.start(program(), arguments);
+    if (m_launcher.isEmpty())
+        m_process.start(program(), arguments);
+    else
+        m_process.start(m_launcher.constFirst(), m_launcher.mid(1) + QStringList{program()} + arguments);
     return m_process.waitForStarted(30000);
 }
 

@@ -23,6 +23,9 @@ public:
     static QString program();
 
     void setEnvironment(const QString &name, const QString &value);
+    // Starts the program through launcher, its arguments first (as
+    // "taskset -c 0" runs a program on one core).
+    void setLauncher(const QStringList &launcher);
     bool start(const QStringList &arguments = {});
     // Runs to its end; false when it did not end within timeoutMs.
     bool run(const QStringList &arguments, int timeoutMs);
@@ -51,6 +54,7 @@ private:
     void collect();
 
     QTemporaryDir m_dir;
+    QStringList m_launcher;
     QProcess m_process;
     QByteArray m_error;
     QByteArray m_output;

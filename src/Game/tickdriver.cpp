@@ -1,0 +1,60 @@
+#include "tickdriver.h"
+
+#include "agent.h"
+#include "enemy.h"
+#include "game.h"
+#include "pace.h"
+
+TickDriver::TickDriver(Game *game, Agent *player, const QList<Figure> &figures)
+    : QObject(game), game(game), player(player), figures(figures)
+{
+    timer.setInterval(Pace::isMaximum() ? 0 : Pace::stepTimeMs());
+    timer.callOnTimeout(this, &TickDriver::tick);
+}
+
+void TickDriver::start()
+{
+    timer.start();
+}
+
+void TickDriver::stop()
+{
+    timer.stop();
+}
+
+void TickDriver::tick()
+{
+    if (!game->hasGameInProgress() || game->hasEnded())
+        return;
+    Enemy::awaitQuietTrees(treeBoundMs);
+    Enemy::beginTick();
+    QList<QPoint> before;
+    for (const Figure &figure : std::as_const(figures))
+        before << figure.figure->currentSquare();
+    for (const Figure &figure : std::as_const(figures)) {
+        if (figure.controller)
+            figure.controller->deliverRequests();
+        figure.figure->endStepAtTick();
+    }
+    markCollisions(before);
+    Enemy::endTick();
+}
+
+void TickDriver::markCollisions(const QList<QPoint> &before)
+{
+    for (int i = 0; i < figures.size(); ++i) {
+        const QPoint here = figures[i].figure->currentSquare();
+        bool met = false;
+        for (int j = 0; j < figures.size() && !met; ++j) {
+            if (j == i)
+                continue;
+            const QPoint there = figures[j].figure->currentSquare();
+            met = there == here || (there == before[i] && here == before[j]);
+        }
+        Agent *figure = figures[i].figure;
+        if (met)
+            figure->collided = true;
+        else if (figure != player)
+            figure->collided = false;
+    }
+}

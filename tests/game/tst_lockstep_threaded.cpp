@@ -1,0 +1,228 @@
+// Lockstep runs, played as a user plays them: the built program, a seed and
+// --lockstep give the same log.txt, results.csv (duration aside) and
+// summary.json (wall-clock figures aside), whether the machine is idle, has
+// every core busy, or lends the program a single core.
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+#include <vector>
+
+#include "chaseprocess.h"
+
+namespace {
+
+constexpr int runLimitMs = 300000;
+
+QByteArray shippedDocument()
+{
+    QFile file(QStringLiteral(CHASE_SOURCE_DIR "/test.osbt.xml"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The shipped document with the player's tree replaced by tree.
+QByteArray withPlayerTree(const QByteArray &tree)
+{
+    QByteArray document = shippedDocument();
+    const int begin = int(document.indexOf("<behaviortree uid=\"10\""));
+    const int end = int(document.indexOf("</behaviortree>", begin));
+    if (begin < 0 || end < 0)
+        return QByteArray();
+    return document.replace(begin, end + int(qstrlen("</behaviortree>")) - begin, tree);
+}
+
+QStringList lockstepRun(const QString &seed, int games)
+{
+    return {"--headless", "--quiet", "--no-screenshots", "--lockstep", "--speed", "max", "--seed", seed,
+            "--games", QString::number(games), "--out", "run"};
+}
+
+// results.csv without its duration_ms column, the only one that is wall time.
+QByteArray withoutDuration(const QByteArray &table)
+{
+    QList<QByteArray> lines = table.split('\n');
+    const QList<QByteArray> header = lines.value(0).split(',');
+    const int column = int(header.indexOf("duration_ms"));
+    for (QByteArray &line : lines) {
+        QList<QByteArray> cells = line.split(',');
+        if (column >= 0 && column < cells.size())
+            cells.removeAt(column);
+        line = cells.join(',');
+    }
+    return lines.join('\n');
+}
+
+// summary.json without the figures that the wall clock gives.
+QJsonObject withoutWallClock(const QByteArray &summary)
+{
+    QJsonObject object = QJsonDocument::fromJson(summary).object();
+    object.remove(QStringLiteral("wall_time_ms"));
+    object.remove(QStringLiteral("games_per_minute"));
+    QJsonObject length = object.value(QStringLiteral("game_length")).toObject();
+    length.remove(QStringLiteral("ms"));
+    object.insert(QStringLiteral("game_length"), length);
+    return object;
+}
+
+struct RunFiles
+{
+    QByteArray log;
+    QByteArray results;
+    QJsonObject summary;
+};
+
+// Busy loops on every core while it lives, ended by their process ids.
+class BusyCores
+{
+public:
+    BusyCores()
+    {
+        for (int i = 0; i < QThread::idealThreadCount(); ++i) {
+            auto loop = std::make_unique<QProcess>();
+            loop->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+            if (loop->waitForStarted(10000))
+                loops.push_back(std::move(loop));
+        }
+    }
+    ~BusyCores()
+    {
+        for (const auto &loop : loops) {
+            ::kill(pid_t(loop->processId()), SIGKILL);
+            loop->waitForFinished(10000);
+        }
+    }
+    int count() const { return int(loops.size()); }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> loops;
+};
+
+} // namespace
+
+class tst_Lockstep : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Plays a 30-game run; its files, or a failed check.
+    bool play(ChaseProcess &chase, const QString &seed, RunFiles *files)
+    {
+        if (!chase.run(lockstepRun(seed, 30), runLimitMs)) {
+            qWarning("the run did not end within %d ms", runLimitMs);
+            return false;
+        }
+        if (chase.exitStatus() != QProcess::NormalExit || chase.exitCode() != 0) {
+            qWarning("exit code %d: %s", chase.exitCode(), chase.errorTail().constData());
+            return false;
+        }
+        files->log = chase.read(QStringLiteral("run/log.txt"));
+        files->results = withoutDuration(chase.read(QStringLiteral("run/results.csv")));
+        files->summary = withoutWallClock(chase.read(QStringLiteral("run/summary.json")));
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (ChaseProcess::program().isEmpty())
+            QSKIP("CHASE_BIN is not set: the program is not built");
+        QVERIFY(!shippedDocument().isEmpty());
+    }
+
+    void oneSeedGivesTheSameBytesUnderAnyLoad()
+    {
+        RunFiles idle;
+        {
+            ChaseProcess chase(shippedDocument());
+            QVERIFY(play(chase, QStringLiteral("7"), &idle));
+        }
+        QCOMPARE(idle.results.count('\n'), 31);
+        QCOMPARE(idle.summary.value("games").toInt(), 30);
+        QCOMPARE(idle.summary.value("deterministic"), QJsonValue(true));
+        QVERIFY(idle.log.count('\n') >= 2);
+
+        RunFiles loaded;
+        {
+            BusyCores busy;
+            QVERIFY(busy.count() > 0);
+            ChaseProcess chase(shippedDocument());
+            QVERIFY(play(chase, QStringLiteral("7"), &loaded));
+        }
+        QCOMPARE(loaded.log, idle.log);
+        QCOMPARE(loaded.results, idle.results);
+        QCOMPARE(loaded.summary, idle.summary);
+
+        if (QStandardPaths::findExecutable(QStringLiteral("taskset")).isEmpty())
+            QSKIP("no taskset to pin the program to one core");
+        RunFiles pinned;
+        {
+            ChaseProcess chase(shippedDocument());
+            chase.setLauncher({QStringLiteral("taskset"), QStringLiteral("-c"), QStringLiteral("0")});
+            QVERIFY(play(chase, QStringLiteral("7"), &pinned));
+        }
+        QCOMPARE(pinned.log, idle.log);
+        QCOMPARE(pinned.results, idle.results);
+        QCOMPARE(pinned.summary, idle.summary);
+    }
+
+    void anotherSeedGivesOtherGames()
+    {
+        RunFiles first, second;
+        ChaseProcess one(shippedDocument()), other(shippedDocument());
+        QVERIFY(play(one, QStringLiteral("7"), &first));
+        QVERIFY(play(other, QStringLiteral("8"), &second));
+        // The seed column differs anyway; the games must too.
+        auto games = [](const QByteArray &results) {
+            QList<QByteArray> rows = results.split('\n');
+            for (QByteArray &row : rows)
+                row = row.left(row.lastIndexOf(','));
+            return rows;
+        };
+        QVERIFY(games(first.results) != games(second.results));
+    }
+
+    void needsASeed()
+    {
+        ChaseProcess chase(shippedDocument());
+        QVERIFY(chase.run({"--headless", "--lockstep", "--games", "1", "--out", "run"}, 30000));
+        QCOMPARE(chase.exitCode(), 2);
+        QCOMPARE(chase.standardError().trimmed(), QStringLiteral("chase: --lockstep: needs --seed, so that the run can be repeated"));
+        QVERIFY(!QFile::exists(chase.filePath(QStringLiteral("run"))));
+    }
+
+    // A tree that never waits cannot stop the clock: after the bound the
+    // tick goes ahead, says so, and the run is marked.
+    void aTreeThatNeverWaitsDoesNotStopTheClock()
+    {
+        const QByteArray spinning = withPlayerTree(
+            "<behaviortree uid=\"10\" name=\"player only looks\" description=\"asks for nothing, ever\">"
+            "<node nodetype=\"isClose\" name=\"guard near?\">"
+            "<decorator nodetype=\"btLoopNode\" name=\"look and look\"><property name=\"repeat\" value=\"2000000000\"/></decorator>"
+            "<property name=\"distance\" value=\"3\"/>"
+            "</node></behaviortree>");
+        QVERIFY(!spinning.isEmpty());
+        ChaseProcess chase(spinning);
+        QVERIFY(chase.run({"--headless", "--no-screenshots", "--lockstep", "--speed", "max", "--seed", "3",
+                           "--games", "2", "--max-steps", "20", "--out", "run"},
+                          120000));
+        QCOMPARE(chase.exitCode(), 0);
+        QVERIFY2(chase.errorLinesWith(QStringLiteral("without waiting: this run is not deterministic")) >= 1,
+                 chase.errorTail().constData());
+        QVERIFY(chase.errorLinesWith(QStringLiteral("goes ahead without the tree")) >= 1);
+        QVERIFY(chase.errorLinesWith(QStringLiteral("of mr. tellman")) >= 1);
+        const QJsonObject summary = QJsonDocument::fromJson(chase.read(QStringLiteral("run/summary.json"))).object();
+        QCOMPARE(summary.value("games").toInt(), 2);
+        QCOMPARE(summary.value("outcomes").toObject().value("limit").toInt(), 2);
+        QCOMPARE(summary.value("deterministic"), QJsonValue(false));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Lockstep)
+#include "tst_lockstep_threaded.moc"
