@@ -49,7 +49,10 @@ InterestChart::InterestChart(QWidget *parent)
         lines << line;
     }
 
+    // The view made a chart of its own, which it lets go of unowned.
+    QChart *madeByTheView = QChartView::chart();
     setChart(chart);
+    delete madeByTheView;
     setRenderHint(QPainter::Antialiasing);
     setMinimumSize(400, 250);
     fitAxes();
