@@ -3,7 +3,7 @@
 # the peak thread count, the peak resident memory, the CPU share while it
 # runs, debug lines per second, and the time from SIGTERM to its exit.
 #
-#   attack-figures.sh CHASE_BINARY CASE [SECONDS]
+#   attack-figures.sh CHASE_BINARY CASE [SECONDS [CHASE_OPTION...]]
 #
 # CASE is one of: explosion (14 trees, each a parallel node over two
 # references to the next), spin (loops that never ask for a move), zero
@@ -11,9 +11,11 @@
 # (a 2 GB sparse file), learning (the repository's document with the guard's
 # learning node at gamma 3e38). The program runs in a temporary directory with the
 # offscreen platform for SECONDS (default 10), then gets SIGTERM; it is
-# killed if it has not ended 90 s later.
+# killed if it has not ended 90 s later. Options after SECONDS go to chase
+# (say --lockstep --seed 1).
 set -uo pipefail
 chase=$(realpath "$1"); case=$2; seconds=${3:-10}
+shift $(($# < 3 ? $# : 3))
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d); [ -n "${KEEP:-}" ] || trap 'rm -rf "$work"' EXIT; echo "in $work" >&2
 cd "$work"
@@ -45,7 +47,7 @@ learning) sed 's|<property name="gamma" value="[^"]*"/>|<property name="gamma" v
 *) echo "unknown case $case" >&2; exit 2 ;;
 esac
 
-QT_QPA_PLATFORM=offscreen "$chase" 2>stderr.txt >/dev/null &
+QT_QPA_PLATFORM=offscreen "$chase" "$@" 2>stderr.txt >/dev/null &
 pid=$!
 ticks_per_s=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || echo 0; }
