@@ -103,6 +103,22 @@ for case in "${bad_options[@]}"; do
     check "$description: nothing run" test ! -e bad
 done
 
+# The same grid over the real program, in lockstep: four runs of three
+# games, and a second sweep gives the same table.
+real_sweep() { # directory
+    CHASE_BIN=$BUILD_DIR/src/Game/chase timeout 300 bash "$sweep" \
+        --param "guard near.distance=4,8" --seeds 2 --games 3 -j 2 --out "$1" test.osbt.xml \
+        -- --max-steps 400 --no-screenshots --lockstep >"$work/$1.out" 2>"$work/$1.err"
+    echo $? >"$work/$1.status"
+}
+real_sweep played
+real_sweep replayed
+check "the real sweep succeeds" test "$(status_of played)" = 0
+check "the real sweep has a header and four rows" test "$(lines_of played.out)" = 6
+check "the real rows follow the grid, three games each" test "$(tail -n 4 played.out | cut -d'|' -f2,3)" = \
+    "$(printf ' guard near.distance=%s test.osbt.xml seed %s | 3 \n' 4 1 4 2 8 1 8 2)"
+check "a lockstep sweep repeats its table" cmp -s played.out replayed.out
+
 if [ $failures -gt 0 ]; then
     echo "$failures checks failed" >&2
     exit 1
