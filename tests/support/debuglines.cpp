@@ -23,14 +23,22 @@ DebugLines::~DebugLines()
 
 QStringList DebugLines::lines() const
 {
+    // A list of its own, not one sharing m_lines' array: a caller that
+    // detaches a shared copy would read that array while a tree thread
+    // appends to it.
     std::lock_guard<std::mutex> locker(m_lock);
-    return m_lines;
+    QStringList copy;
+    copy.reserve(m_lines.size());
+    for (const QString &line : m_lines)
+        copy.append(line);
+    return copy;
 }
 
 QStringList DebugLines::starting(const QString &prefix) const
 {
     QStringList found;
-    for (const QString &line : lines()) {
+    const QStringList all = lines();
+    for (const QString &line : all) {
         if (line.startsWith(prefix))
             found << line;
     }
