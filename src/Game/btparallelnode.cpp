@@ -136,7 +136,7 @@ void btParallelNode::waitFor(Worker *worker, btCharacter *self, Enemy *enemy)
 }
 
 // Lockstep: the children's limit counts ticks, and a child still running
-// past it is asked to stop at the next tick.
+// past it is asked to stop once every tree thread waits.
 void btParallelNode::waitForGroup(const QList<Worker *> &copies, Enemy *enemy, quint64 group)
 {
     const int limit = Pace::ticksFor(Pace::gameTimeMs(childWaitLimit)) * int(copies.size());
@@ -147,7 +147,7 @@ void btParallelNode::waitForGroup(const QList<Worker *> &copies, Enemy *enemy, q
             if (btNodeType *type = worker->node->type())
                 types.append(type);
         }
-        enemy->stopAtNextTick(types, group);
+        enemy->stopOnceAllWait(types, group);
         enemy->waitForWorkers(group, 0);
     }
     for (int i = 0; i < copies.size(); ++i)

@@ -402,7 +402,8 @@ struct ClockedThread
 
 namespace {
 
-// A stop or a wake asked for by a tree thread, for the next tick.
+// A stop or a wake asked for by a tree thread, for when every tree thread
+// waits (settleStops(), else the next tick).
 struct DeferredStop
 {
     Enemy *controller = nullptr;
@@ -633,7 +634,7 @@ void Enemy::wakeWaitersInLockstep()
     AnnotatedLocker locker(&clock.mutex);
     if (!onGuiThread()) {
         // Which of the other threads wait now depends on how far they have
-        // got; at the next tick every one of them does.
+        // got; once every one of them waits, they are woken.
         clock.deferred.append({this, clockedThread()->id, 0, {}});
         return;
     }
@@ -674,7 +675,7 @@ void Enemy::endWorkers(quint64 group)
     clock.deferred.removeIf([group](const DeferredStop &stop) { return stop.group == group; });
 }
 
-void Enemy::stopAtNextTick(const QList<btNodeType *> &types, quint64 group)
+void Enemy::stopOnceAllWait(const QList<btNodeType *> &types, quint64 group)
 {
     Clock &clock = theClock();
     AnnotatedLocker locker(&clock.mutex);
@@ -709,12 +710,14 @@ void Enemy::awaitQuietTrees(int boundMs)
                       << boundMs << " ms without waiting: this run is not deterministic";
 }
 
-void Enemy::beginTick()
+namespace {
+
+// Under the clock's lock, while no tree thread runs. The order in which
+// the threads asked does not matter: every stop and wake is carried out.
+bool carryOutDeferredStops(Clock &clock)
 {
-    Clock &clock = theClock();
-    AnnotatedLocker locker(&clock.mutex);
-    clock.inTick = true;
-    ++clock.tick;
+    if (clock.deferred.isEmpty())
+        return false;
     QList<DeferredStop> stops;
     stops.swap(clock.deferred);
     for (const DeferredStop &stop : std::as_const(stops)) {
@@ -725,6 +728,28 @@ void Enemy::beginTick()
                 thread->woken = true;
         }
     }
+    return true;
+}
+
+} // namespace
+
+bool Enemy::settleStops()
+{
+    Clock &clock = theClock();
+    AnnotatedLocker locker(&clock.mutex);
+    if (!carryOutDeferredStops(clock))
+        return false;
+    releaseOverWaits();
+    return true;
+}
+
+void Enemy::beginTick()
+{
+    Clock &clock = theClock();
+    AnnotatedLocker locker(&clock.mutex);
+    clock.inTick = true;
+    ++clock.tick;
+    carryOutDeferredStops(clock);
 }
 
 void Enemy::deliverRequests()

@@ -35,9 +35,10 @@
 // until it waits (for an answer, a move event, an idle pause, its workers)
 // and again once its wait is over. Requests wait for the next tick, where
 // the GUI thread hands them to the figures in a fixed order; stops and
-// wakes asked for by a tree thread take effect at the next tick too. So
-// what one tree thread does between two ticks never depends on how far
-// another has got, and a seed gives the same games under any load.
+// wakes asked for by a tree thread take effect once every tree thread
+// waits (settleStops(), before the tick). So what one tree thread does
+// between two such points never depends on how far another has got, and a
+// seed gives the same games under any load.
 #ifndef ENEMY_H
 #define ENEMY_H
 
@@ -170,15 +171,21 @@ public:
     quint64 beginWorkers(int count);
     bool waitForWorkers(quint64 group, int limitTicks);
     void endWorkers(quint64 group);
-    // Lockstep, from a tree thread: at the next tick, raises the stop flags
-    // of types and wakes this controller's waiters (but the caller's).
-    void stopAtNextTick(const QList<btNodeType *> &types, quint64 group);
+    // Lockstep, from a tree thread: once every tree thread waits, raises
+    // the stop flags of types and wakes this controller's waiters (but the
+    // caller's).
+    void stopOnceAllWait(const QList<btNodeType *> &types, quint64 group);
 
     // Lockstep, the GUI thread's side of a tick (TickDriver).
     // Waits until no tree thread runs, at most boundMs. A thread still
     // running then stops counting until it next waits, with a debug line
     // naming its tree, and the run is no longer deterministic.
     static void awaitQuietTrees(int boundMs);
+    // While no tree thread runs: carries out at once the stops and wakes
+    // that tree threads have asked for, and lets go the waits that are over
+    // then, so that a parallel node whose worker has ended goes on before
+    // the tick instead of a tick later. False when none was asked for.
+    static bool settleStops();
     // Advances the tick and carries out the stops and wakes that tree
     // threads asked for since the last one. No wait ends before endTick().
     static void beginTick();

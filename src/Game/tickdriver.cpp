@@ -27,6 +27,10 @@ void TickDriver::tick()
     if (!game->hasGameInProgress() || game->hasEnded())
         return;
     Enemy::awaitQuietTrees(treeBoundMs);
+    // A bounded number of rounds, so that trees that keep stopping each
+    // other cannot hold the clock; what is left waits for the tick.
+    for (int round = 0; round < settleRounds && Enemy::settleStops(); ++round)
+        Enemy::awaitQuietTrees(treeBoundMs);
     Enemy::beginTick();
     QList<QPoint> before;
     for (const Figure &figure : std::as_const(figures))

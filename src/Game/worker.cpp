@@ -35,7 +35,7 @@ void Worker::runTree()
             if (sibling->node != node && sibling->node->type())
                 others.append(sibling->node->type());
         }
-        enemy->stopAtNextTick(others, group);
+        enemy->stopOnceAllWait(others, group);
         return;
     }
     for (Worker *sibling : parent->prototypes()) {

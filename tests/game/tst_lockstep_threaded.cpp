@@ -71,6 +71,17 @@ QJsonObject withoutWallClock(const QByteArray &summary)
     return object;
 }
 
+// The goals per game in a results.csv.
+double meanGoals(const QByteArray &table)
+{
+    const QList<QByteArray> lines = table.trimmed().split('\n');
+    const int column = int(lines.value(0).split(',').indexOf("goals"));
+    int goals = 0;
+    for (int i = 1; i < lines.size(); ++i)
+        goals += lines[i].split(',').value(column).toInt();
+    return column < 0 || lines.size() < 2 ? 0.0 : double(goals) / (lines.size() - 1);
+}
+
 struct RunFiles
 {
     QByteArray log;
@@ -186,6 +197,27 @@ private slots:
             return rows;
         };
         QVERIFY(games(first.results) != games(second.results));
+    }
+
+    // Waiting for the trees must not cost them their turns: a worker of the
+    // player's parallel node that ends stops its sibling before the next
+    // tick, not a tick later, so the player reaches as many goals as in a
+    // free run (a tick late it made a quarter of them).
+    void playsAsWellAsAFreeRun()
+    {
+        RunFiles locked;
+        ChaseProcess lockstep(shippedDocument());
+        QVERIFY(play(lockstep, QStringLiteral("5"), &locked));
+        ChaseProcess free(shippedDocument());
+        QStringList arguments = lockstepRun(QStringLiteral("5"), 30);
+        arguments.removeOne(QStringLiteral("--lockstep"));
+        QVERIFY(free.run(arguments, runLimitMs));
+        QCOMPARE(free.exitCode(), 0);
+        const double lockstepGoals = meanGoals(locked.results);
+        const double freeGoals = meanGoals(free.read(QStringLiteral("run/results.csv")));
+        QVERIFY2(freeGoals > 1.0, qPrintable(QString::number(freeGoals)));
+        QVERIFY2(lockstepGoals >= 0.6 * freeGoals,
+                 qPrintable(QStringLiteral("goals per game: %1 in lockstep, %2 free").arg(lockstepGoals).arg(freeGoals)));
     }
 
     void needsASeed()
