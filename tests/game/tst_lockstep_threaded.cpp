@@ -199,25 +199,20 @@ private slots:
         QVERIFY(games(first.results) != games(second.results));
     }
 
-    // Waiting for the trees must not cost them their turns: a worker of the
+    // Waiting for the trees must not cost them their turns. A worker of the
     // player's parallel node that ends stops its sibling before the next
-    // tick, not a tick later, so the player reaches as many goals as in a
-    // free run (a tick late it made a quarter of them).
-    void playsAsWellAsAFreeRun()
+    // tick, not a tick later; a tick late, the player's next decision came
+    // after it had passed the turn, and it reached about one goal a game
+    // where it reaches three to four at the normal pace. A lockstep run is
+    // the same on every machine, so its figure can be held to a floor; a
+    // free run at the maximum pace cannot (slow threads lag their figures).
+    void playsAsAtTheNormalPace()
     {
         RunFiles locked;
         ChaseProcess lockstep(shippedDocument());
         QVERIFY(play(lockstep, QStringLiteral("5"), &locked));
-        ChaseProcess free(shippedDocument());
-        QStringList arguments = lockstepRun(QStringLiteral("5"), 30);
-        arguments.removeOne(QStringLiteral("--lockstep"));
-        QVERIFY(free.run(arguments, runLimitMs));
-        QCOMPARE(free.exitCode(), 0);
-        const double lockstepGoals = meanGoals(locked.results);
-        const double freeGoals = meanGoals(free.read(QStringLiteral("run/results.csv")));
-        QVERIFY2(freeGoals > 1.0, qPrintable(QString::number(freeGoals)));
-        QVERIFY2(lockstepGoals >= 0.6 * freeGoals,
-                 qPrintable(QStringLiteral("goals per game: %1 in lockstep, %2 free").arg(lockstepGoals).arg(freeGoals)));
+        const double goals = meanGoals(locked.results);
+        QVERIFY2(goals >= 2.0, qPrintable(QStringLiteral("%1 goals per game in lockstep").arg(goals)));
     }
 
     void needsASeed()
