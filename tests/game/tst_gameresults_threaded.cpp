@@ -8,6 +8,7 @@
 #include "gameitem.h"
 #include "mainwindow.h"
 #include "mazescene.h"
+#include "pace.h"
 #include "player.h"
 
 Q_DECLARE_METATYPE(GameResult)
@@ -31,7 +32,9 @@ class tst_GameResults : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void resetButtonEndsTheGameAsReset_data();
     void resetButtonEndsTheGameAsReset();
+    void cleanup();
     void firstEndDecides();
 };
 
@@ -41,8 +44,24 @@ void tst_GameResults::initTestCase()
     QLoggingCategory::setFilterRules("chase.debug=false");
 }
 
+void tst_GameResults::resetButtonEndsTheGameAsReset_data()
+{
+    QTest::addColumn<bool>("lockstep");
+    QTest::newRow("free") << false;
+    QTest::newRow("lockstep") << true;
+}
+
+void tst_GameResults::cleanup()
+{
+    Pace::setLockstep(false);
+}
+
+// In lockstep too: the trees waiting on the clock let go, and the next game
+// plays.
 void tst_GameResults::resetButtonEndsTheGameAsReset()
 {
+    QFETCH(bool, lockstep);
+    Pace::setLockstep(lockstep);
     MazeDirectory directory(wanderingDocument());
     RunOptions options;
     options.screenshots = false;
@@ -61,6 +80,7 @@ void tst_GameResults::resetButtonEndsTheGameAsReset()
     QCOMPARE(game->currentResult().game, 2);
     QCOMPARE(logRows(directory), 0);
     QVERIFY(!QFileInfo::exists(directory.filePath("game00000.png")));
+    QTRY_VERIFY_WITH_TIMEOUT(game->currentResult().playerSteps > 0, waitMs);
     window.close();
 }
 
