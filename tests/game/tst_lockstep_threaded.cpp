@@ -183,6 +183,13 @@ private slots:
         QCOMPARE(pinned.summary, idle.summary);
     }
 
+    // Also, waiting for the trees must not cost them their turns. A worker
+    // of the player's parallel node that ends stops its sibling before the
+    // next tick, not a tick later; a tick late, the player's next decision
+    // came after it had passed the turn, and it reached about one goal a
+    // game where it reaches three to four at the normal pace. A lockstep
+    // run is the same on every machine, so its figure can be held to a
+    // floor; a free run at the maximum pace cannot (slow threads lag).
     void anotherSeedGivesOtherGames()
     {
         RunFiles first, second;
@@ -197,22 +204,10 @@ private slots:
             return rows;
         };
         QVERIFY(games(first.results) != games(second.results));
-    }
-
-    // Waiting for the trees must not cost them their turns. A worker of the
-    // player's parallel node that ends stops its sibling before the next
-    // tick, not a tick later; a tick late, the player's next decision came
-    // after it had passed the turn, and it reached about one goal a game
-    // where it reaches three to four at the normal pace. A lockstep run is
-    // the same on every machine, so its figure can be held to a floor; a
-    // free run at the maximum pace cannot (slow threads lag their figures).
-    void playsAsAtTheNormalPace()
-    {
-        RunFiles locked;
-        ChaseProcess lockstep(shippedDocument());
-        QVERIFY(play(lockstep, QStringLiteral("5"), &locked));
-        const double goals = meanGoals(locked.results);
-        QVERIFY2(goals >= 2.0, qPrintable(QStringLiteral("%1 goals per game in lockstep").arg(goals)));
+        for (const RunFiles *run : {&first, &second}) {
+            const double goals = meanGoals(run->results);
+            QVERIFY2(goals >= 2.0, qPrintable(QStringLiteral("%1 goals per game").arg(goals)));
+        }
     }
 
     void needsASeed()
