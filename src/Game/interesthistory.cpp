@@ -17,7 +17,10 @@ PublishedInterest::Parameters InterestHistory::parametersFor(const RunOptions &o
 
 InterestChart::Figures InterestHistory::add(const GameResult &result)
 {
-    hunts << PublishedInterest::huntOf(result);
+    // A game ended by the Reset button or a signal was cut short, not won
+    // or lost: counted as a hunt that ran to t_max, it would lower T.
+    if (result.outcome != GameResult::Outcome::Reset)
+        hunts << PublishedInterest::huntOf(result);
     for (qsizetype cell = 0; cell < result.guardVisits.size() && cell < visits.size(); ++cell)
         visits[cell] += result.guardVisits.at(cell);
     // Recomputed over every game: t_max, and with it every t_k of a game

@@ -19,6 +19,8 @@ struct Game
 {
     int steps = 0;
     bool caught = false;
+    // Cut short by the Reset button or a signal: no hunt that was played out.
+    bool reset = false;
 };
 
 std::optional<double> numberAt(const QJsonValue &value)
@@ -60,6 +62,7 @@ bool readResults(const QString &fileName, QList<Game> *games, QString *error)
             return false;
         }
         game.caught = fields.at(outcomeColumn) == QLatin1String("caught");
+        game.reset = fields.at(outcomeColumn) == QLatin1String("reset");
         *games << game;
     }
     return true;
@@ -116,6 +119,8 @@ std::optional<double> publishedFromLog(const QString &directory, const QList<Gam
     const QList<GameLogReader::Row> rows = lastRunOfLog(QDir(directory).filePath(QStringLiteral("log.txt")), &error);
     QList<PublishedInterest::Hunt> all, captures;
     for (const Game &game : games) {
+        if (game.reset)
+            continue;
         all << PublishedInterest::Hunt{game.steps, game.caught, {}};
         if (game.caught) {
             if (captures.size() >= rows.size())

@@ -142,6 +142,11 @@ void tst_ChaseSummary::publishedInterest_data()
     QTest::addColumn<QString>("source");
     QTest::newRow("from summary.json") << "weight-1" << "" << "" << "0.523" << "summary";
     QTest::newRow("from the log") << "weight-2" << "" << "" << "0.7665743239197524" << "log";
+    // A game cut short by Reset or a signal is no hunt: the same I.
+    QTest::newRow("from the log with a reset row besides")
+        << "weight-2" << "results.csv"
+        << "game,outcome,guard_steps\n1,caught,10\n2,caught,20\n3,limit,30\n4,reset,3\n" << "0.7665743239197524"
+        << "log";
     QTest::newRow("no log: left empty") << "weight-2" << "log.txt" << "" << "" << "";
     QTest::newRow("a capture without its log row: left empty")
         << "weight-2" << "results.csv"

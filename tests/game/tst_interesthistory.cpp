@@ -56,6 +56,7 @@ class tst_InterestHistory : public QObject
 private slots:
     void pointPerGame();
     void stepLimitIsTMax();
+    void resetGameIsNoHunt();
     void visitsSumOverTheRun();
 };
 
@@ -110,6 +111,20 @@ void tst_InterestHistory::stepLimitIsTMax()
     QVERIFY(!published.tMaxObserved);
     QCOMPARE(published.meanSteps, 7.0);
     QCOMPARE(published.challenge, std::sqrt(1.0 - 7.0 / 10.0));
+}
+
+// A game cut short by the Reset button or a signal gets its point, but the
+// published figures stay those of the games that were played out.
+void tst_InterestHistory::resetGameIsNoHunt()
+{
+    InterestHistory history(shortestOfTwo());
+    history.add(caughtAfterFour());
+    const double played = history.add(wonAfterEight()).published;
+    const InterestChart::Figures reset = history.add(gameWith(GameResult::Outcome::Reset, {{40, 30}}, 0.5f));
+    QCOMPARE(reset.published, played);
+    QCOMPARE(history.published().games, 2);
+    QCOMPARE(history.published().tMax, 8);
+    QCOMPARE(history.games().size(), 3);
 }
 
 void tst_InterestHistory::visitsSumOverTheRun()
