@@ -20,12 +20,6 @@ namespace {
 // A whole run: generous, since the sanitizer builds play slowly.
 constexpr int runLimitMs = 240000;
 
-QByteArray shippedDocument()
-{
-    QFile file(QStringLiteral(CHASE_SOURCE_DIR "/test.osbt.xml"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A player tree that never moves its figure.
 QString lookingPlayer()
 {

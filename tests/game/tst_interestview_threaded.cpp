@@ -15,6 +15,7 @@
 #include "interestchart.h"
 #include "mainwindow.h"
 #include "mazescene.h"
+#include "chaseprocess.h"
 #include "pace.h"
 #include "publishedinterest.h"
 #include "scenario.h"
@@ -27,12 +28,6 @@ namespace {
 // Long enough for a handful of games at the maximum pace in a sanitizer
 // build.
 constexpr int waitMs = 120000;
-
-QByteArray shippedDocument()
-{
-    QFile file(QStringLiteral(CHASE_SOURCE_DIR "/test.osbt.xml"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 RunOptions quickGames()
 {

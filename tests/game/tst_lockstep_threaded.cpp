@@ -21,12 +21,6 @@ namespace {
 
 constexpr int runLimitMs = 300000;
 
-QByteArray shippedDocument()
-{
-    QFile file(QStringLiteral(CHASE_SOURCE_DIR "/test.osbt.xml"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The shipped document with the player's tree replaced by tree.
 QByteArray withPlayerTree(const QByteArray &tree)
 {

@@ -32,12 +32,6 @@ QByteArray checkWhileWanderingDocument()
     return mazeDocument({{10, player}, {7, guard}});
 }
 
-QByteArray shippedDocument()
-{
-    QFile file(QStringLiteral(CHASE_SOURCE_DIR "/test.osbt.xml"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class tst_Program : public QObject

@@ -149,3 +149,9 @@ QByteArray ChaseProcess::read(const QString &name) const
         return QByteArray();
     return file.readAll();
 }
+
+QByteArray shippedDocument()
+{
+    QFile file(QStringLiteral(CHASE_SOURCE_DIR "/test.osbt.xml"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}

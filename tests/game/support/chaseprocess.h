@@ -60,4 +60,7 @@ private:
     QByteArray m_output;
 };
 
+// The repository's test.osbt.xml; empty when it cannot be read.
+QByteArray shippedDocument();
+
 #endif
