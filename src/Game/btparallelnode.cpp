@@ -86,7 +86,10 @@ bool btParallelNode::run(btCharacter *self)
         }
     }
     CHASE_DEBUG() << "parallel done " << name;
-    if (enemy)
+    // In lockstep every worker has ended by now, and a wake asked for here
+    // would reach the next pass's workers, whose moves it would end
+    // unanswered.
+    if (enemy && !group)
         enemy->wakeWaiters();
 
     // decide() reads what the threads wrote, so every one has to be over.

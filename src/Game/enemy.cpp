@@ -398,12 +398,15 @@ struct ClockedThread
     quint64 workers = 0;
     // A wake reached the wait.
     bool woken = false;
+    // Woken, under the clock's lock, when the wait is over: each thread
+    // has its own, so that letting one go wakes no other.
+    QWaitCondition released;
 };
 
 namespace {
 
 // A stop or a wake asked for by a tree thread, for when every tree thread
-// waits (settleStops(), else the next tick).
+// waits (settle(), else the next tick).
 struct DeferredStop
 {
     Enemy *controller = nullptr;
@@ -416,8 +419,6 @@ struct DeferredStop
 struct Clock
 {
     QMutex mutex;
-    // Tree threads wait here until their own wait is over.
-    QWaitCondition released;
     // The GUI thread waits here until no tree thread runs.
     QWaitCondition quiet;
     QList<ClockedThread *> started;
@@ -555,10 +556,10 @@ void Enemy::waitInLockstep(AnnotatedLocker &locker, ClockedThread *thread)
     stopCounting(clock, thread);
     clock.waiting.append(thread);
     while (thread->wait != ClockedThread::Wait::None)
-        locker.wait(&clock.released);
+        locker.wait(&thread->released);
 }
 
-void Enemy::releaseOverWaits()
+bool Enemy::releaseOverWaits()
 {
     Clock &clock = theClock();
     bool any = false;
@@ -575,10 +576,10 @@ void Enemy::releaseOverWaits()
             ++clock.running;
         }
         clock.waiting.removeAt(i);
+        thread->released.wakeOne();
         any = true;
     }
-    if (any)
-        clock.released.wakeAll();
+    return any;
 }
 
 bool Enemy::actInLockstep(void (Enemy::*request)(), int timeLimit)
@@ -733,14 +734,13 @@ bool carryOutDeferredStops(Clock &clock)
 
 } // namespace
 
-bool Enemy::settleStops()
+bool Enemy::settle()
 {
     Clock &clock = theClock();
     AnnotatedLocker locker(&clock.mutex);
-    if (!carryOutDeferredStops(clock))
-        return false;
-    releaseOverWaits();
-    return true;
+    const bool stopped = carryOutDeferredStops(clock);
+    const bool released = releaseOverWaits();
+    return stopped || released;
 }
 
 void Enemy::beginTick()
@@ -752,7 +752,7 @@ void Enemy::beginTick()
     carryOutDeferredStops(clock);
 }
 
-void Enemy::deliverRequests()
+bool Enemy::deliverRequests()
 {
     QList<PendingRequest> requests;
     {
@@ -763,6 +763,7 @@ void Enemy::deliverRequests()
                      [](const PendingRequest &a, const PendingRequest &b) { return a.order < b.order; });
     for (const PendingRequest &pending : std::as_const(requests))
         emit (this->*pending.request)();
+    return !requests.isEmpty();
 }
 
 void Enemy::endTick()

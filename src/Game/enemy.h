@@ -36,7 +36,9 @@
 // and again once its wait is over. Requests wait for the next tick, where
 // the GUI thread hands them to the figures in a fixed order; stops and
 // wakes asked for by a tree thread take effect once every tree thread
-// waits (settleStops(), before the tick). So what one tree thread does
+// waits (settle(), before the tick), and so do the requests that a figure
+// answers at once (a refused move): a tree may try again within the tick,
+// as it can within a step of a free run. So what one tree thread does
 // between two such points never depends on how far another has got, and a
 // seed gives the same games under any load.
 #ifndef ENEMY_H
@@ -183,15 +185,17 @@ public:
     static void awaitQuietTrees(int boundMs);
     // While no tree thread runs: carries out at once the stops and wakes
     // that tree threads have asked for, and lets go the waits that are over
-    // then, so that a parallel node whose worker has ended goes on before
-    // the tick instead of a tick later. False when none was asked for.
-    static bool settleStops();
+    // then (a request answered at once, a parallel node whose worker has
+    // ended), so that those trees go on before the tick instead of a tick
+    // later. False when there was nothing to do.
+    static bool settle();
     // Advances the tick and carries out the stops and wakes that tree
     // threads asked for since the last one. No wait ends before endTick().
     static void beginTick();
     // This controller's pending requests, handed to its figure in the
     // order of their threads.
-    void deliverRequests();
+    // False when there was none.
+    bool deliverRequests();
     // Ends every wait that is over: the trees go on.
     static void endTick();
     static quint64 ticksSoFar();
@@ -235,7 +239,8 @@ private:
     ClockedThread *clockedThread();
     static void waitInLockstep(AnnotatedLocker &locker, ClockedThread *thread);
     static bool waitIsOver(const ClockedThread *thread);
-    static void releaseOverWaits();
+    // False when no wait was over.
+    static bool releaseOverWaits();
 
     struct PendingRequest
     {

@@ -27,10 +27,20 @@ void TickDriver::tick()
     if (!game->hasGameInProgress() || game->hasEnded())
         return;
     Enemy::awaitQuietTrees(treeBoundMs);
-    // A bounded number of rounds, so that trees that keep stopping each
+    // Requests first: a refused one is answered at once and its tree may
+    // try another before the step ends, as in a free run. A bounded number
+    // of rounds, so that trees that keep asking in vain or stopping each
     // other cannot hold the clock; what is left waits for the tick.
-    for (int round = 0; round < settleRounds && Enemy::settleStops(); ++round)
+    for (int round = 0; round < settleRounds; ++round) {
+        bool delivered = false;
+        for (const Figure &figure : std::as_const(figures)) {
+            if (figure.controller)
+                delivered = figure.controller->deliverRequests() || delivered;
+        }
+        if (!Enemy::settle() && !delivered)
+            break;
         Enemy::awaitQuietTrees(treeBoundMs);
+    }
     Enemy::beginTick();
     QList<QPoint> before;
     for (const Figure &figure : std::as_const(figures))

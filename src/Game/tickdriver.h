@@ -1,9 +1,11 @@
 // The game clock of a lockstep run (Pace::isLockstep()): one tick per step
 // time, or as soon as the trees let it at the maximum pace. A tick waits
-// until no tree thread runs (Enemy::awaitQuietTrees()) and the stops that
-// the trees asked of one another have been carried out (Enemy::settleStops());
-// then the figures, in a fixed order (the player's first, then the guards'
-// by number), are handed their controllers' pending requests and end the
+// until no tree thread runs (Enemy::awaitQuietTrees()); then, in rounds
+// until the trees are quiet again, the figures are handed their
+// controllers' pending requests (a refused move is answered at once) and
+// the stops that the trees asked of one another are carried out
+// (Enemy::settle()); then the figures, in a fixed order (the player's
+// first, then the guards' by number), are handed what is left and end the
 // step under way, the figures that meet are marked as collided, and only
 // then do the trees go on (Enemy::endTick()). So a game depends on the seed alone, not on
 // how fast the threads happen to run. No tick passes between games or once
@@ -33,9 +35,10 @@ public:
 
     // How long a tick waits for a tree thread that does not wait (ms).
     static constexpr int treeBoundMs = 2000;
-    // How often a tick carries out the stops that tree threads ask of one
-    // another (a parallel node's ending worker stopping its siblings) and
-    // waits for the trees again before it goes ahead.
+    // How often a tick hands the figures their requests and carries out the
+    // stops that tree threads ask of one another (a parallel node's ending
+    // worker stopping its siblings), waiting for the trees again each time,
+    // before it goes ahead.
     static constexpr int settleRounds = 16;
 
     // figures in the order in which a tick serves them; player is the one

@@ -65,6 +65,32 @@ QJsonObject withoutWallClock(const QByteArray &summary)
     return object;
 }
 
+// The sum of a column of results.csv.
+qint64 columnSum(const QByteArray &table, const QByteArray &name)
+{
+    const QList<QByteArray> lines = table.trimmed().split('\n');
+    const int column = int(lines.value(0).split(',').indexOf(name));
+    qint64 sum = 0;
+    for (int i = 1; i < lines.size() && column >= 0; ++i)
+        sum += lines[i].split(',').value(column).toLongLong();
+    return sum;
+}
+
+// The runs of the node called name in the player's tree (uid 10), as
+// summary.json counts them over the run.
+qint64 nodeRuns(const QJsonObject &summary, const QString &name)
+{
+    for (const QJsonValue &tree : summary.value(QStringLiteral("trees")).toArray()) {
+        if (tree.toObject().value(QStringLiteral("tree")).toVariant().toString() != QLatin1String("10"))
+            continue;
+        for (const QJsonValue &node : tree.toObject().value(QStringLiteral("nodes")).toArray()) {
+            if (node.toObject().value(QStringLiteral("name")).toString() == name)
+                return node.toObject().value(QStringLiteral("runs")).toInteger();
+        }
+    }
+    return -1;
+}
+
 // The goals per game in a results.csv.
 double meanGoals(const QByteArray &table)
 {
@@ -177,13 +203,17 @@ private slots:
         QCOMPARE(pinned.summary, idle.summary);
     }
 
-    // Also, waiting for the trees must not cost them their turns. A worker
-    // of the player's parallel node that ends stops its sibling before the
-    // next tick, not a tick later; a tick late, the player's next decision
-    // came after it had passed the turn, and it reached about one goal a
-    // game where it reaches three to four at the normal pace. A lockstep
-    // run is the same on every machine, so its figure can be held to a
-    // floor; a free run at the maximum pace cannot (slow threads lag).
+    // Also, the trees play as in a free run. A worker of the player's
+    // parallel node that ends stops its sibling before the next tick, not a
+    // tick later; a tick late, the player's next decision came after it had
+    // passed the turn, and it reached about one goal a game where it
+    // reaches three to four at the normal pace. And no move is taken as
+    // made without an answer: a wake that the parallel node asked for at
+    // its end once reached its next pass's move, which then "succeeded" at
+    // once, three decisions per step where a free run makes one per four
+    // or five steps. A lockstep run is the same on every machine, so its
+    // figures can be held to bounds; a free run at the maximum pace cannot
+    // (slow threads lag their figures).
     void anotherSeedGivesOtherGames()
     {
         RunFiles first, second;
@@ -201,6 +231,11 @@ private slots:
         for (const RunFiles *run : {&first, &second}) {
             const double goals = meanGoals(run->results);
             QVERIFY2(goals >= 2.0, qPrintable(QStringLiteral("%1 goals per game").arg(goals)));
+            const qint64 decisions = nodeRuns(run->summary, QStringLiteral("next move"));
+            const qint64 steps = columnSum(run->results, "player_steps");
+            QVERIFY(steps > 0);
+            QVERIFY2(decisions > 0 && decisions <= steps,
+                     qPrintable(QStringLiteral("%1 decisions in %2 steps").arg(decisions).arg(steps)));
         }
     }
 
