@@ -27,20 +27,7 @@ void TickDriver::tick()
     if (!game->hasGameInProgress() || game->hasEnded())
         return;
     Enemy::awaitQuietTrees(treeBoundMs);
-    // Requests first: a refused one is answered at once and its tree may
-    // try another before the step ends, as in a free run. A bounded number
-    // of rounds, so that trees that keep asking in vain or stopping each
-    // other cannot hold the clock; what is left waits for the tick.
-    for (int round = 0; round < settleRounds; ++round) {
-        bool delivered = false;
-        for (const Figure &figure : std::as_const(figures)) {
-            if (figure.controller)
-                delivered = figure.controller->deliverRequests() || delivered;
-        }
-        if (!Enemy::settle() && !delivered)
-            break;
-        Enemy::awaitQuietTrees(treeBoundMs);
-    }
+    settleTrees();
     Enemy::beginTick();
     QList<QPoint> before;
     for (const Figure &figure : std::as_const(figures))
@@ -52,6 +39,24 @@ void TickDriver::tick()
     }
     markCollisions(before);
     Enemy::endTick();
+}
+
+// Requests first: a refused one is answered at once and its tree may try
+// another before the step ends, as in a free run. A bounded number of
+// rounds, so that trees that keep asking in vain or stopping each other
+// cannot hold the clock; what is left waits for the tick.
+void TickDriver::settleTrees()
+{
+    for (int round = 0; round < settleRounds; ++round) {
+        bool delivered = false;
+        for (const Figure &figure : std::as_const(figures)) {
+            if (figure.controller)
+                delivered = figure.controller->deliverRequests() || delivered;
+        }
+        if (!Enemy::settle() && !delivered)
+            return;
+        Enemy::awaitQuietTrees(treeBoundMs);
+    }
 }
 
 void TickDriver::markCollisions(const QList<QPoint> &before)

@@ -50,6 +50,9 @@ public:
 
 private:
     void tick();
+    // Before the tick: requests, stops and wakes in rounds until the trees
+    // are quiet (at most settleRounds).
+    void settleTrees();
     // Figures on one cell, or that have swapped cells in this tick, have
     // met: in between their outlines overlapped.
     void markCollisions(const QList<QPoint> &before);
