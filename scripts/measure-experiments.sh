@@ -29,18 +29,9 @@ if ! [[ $games =~ ^[0-9]+$ ]] || [ "$games" -lt 1 ]; then
     echo "usage: $0 [GAMES] [PACE...]" >&2
     exit 2
 fi
-bin=${CHASE_BIN:-$root/build/src/Game/chase}
-case $bin in /*) ;; *) bin=$PWD/$bin ;; esac
-if [ ! -x "$bin" ]; then
-    echo "measure: no program at $bin (build it, or set CHASE_BIN)" >&2
-    exit 2
-fi
+. "$root/scripts/measure-common.sh"
+find_chase
 
-# A top-level number of summary.json, which the program writes one member
-# to a line.
-summary_number() {
-    sed -n "s/^    \"$2\": \([0-9.e+-]*\),\{0,1\}\$/\1/p" "$1" | awk '{ printf "%.1f", $1 }'
-}
 
 # How many rows of results.csv have outcome $2.
 outcomes() {
@@ -79,7 +70,7 @@ for pace in "${paces[@]}"; do
     s=$work/results/summary.json
     r=$work/results/results.csv
     printf '%-20s %6s %8.1f %10s %8s %12.1f %s %s %s\n' "$pace" "$(($(wc -l <"$r") - 1))" \
-        "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" "$(summary_number "$s" games_per_minute)" "$cpu" \
+        "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" "$(summary_number "$s" games_per_minute | awk '{ printf "%.1f", $1 }')" "$cpu" \
         "$(awk -v c="$cpu" -v g="$games" 'BEGIN { print c * 1000 / g }')" \
         "$(outcomes "$r" caught)" "$(outcomes "$r" won)" "$(outcomes "$r" limit)"
     if [ "${MEASURE_KEEP:-0}" = 1 ]; then

@@ -20,12 +20,8 @@ if ! [[ $games =~ ^[0-9]+$ && $repeats =~ ^[0-9]+$ ]] || [ "$games" -lt 1 ] || [
     echo "usage: $0 [GAMES] [REPEATS]" >&2
     exit 2
 fi
-bin=${CHASE_BIN:-$root/build/src/Game/chase}
-case $bin in /*) ;; *) bin=$PWD/$bin ;; esac
-if [ ! -x "$bin" ]; then
-    echo "measure: no program at $bin (build it, or set CHASE_BIN)" >&2
-    exit 2
-fi
+. "$root/scripts/measure-common.sh"
+find_chase
 
 # Games per minute of one run; empty when it failed.
 rate() {
@@ -34,7 +30,7 @@ rate() {
     cp "$root/test.osbt.xml" "$work/"
     (cd "$work" && "$bin" --headless --quiet --no-screenshots --speed max --seed 1 --games "$games" "$@" \
         --out run >/dev/null 2>&1) &&
-        sed -n 's/^    "games_per_minute": \([0-9.e+-]*\),\{0,1\}$/\1/p' "$work/run/summary.json"
+        summary_number "$work/run/summary.json" games_per_minute
     rm -rf "$work"
 }
 
