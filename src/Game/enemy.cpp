@@ -210,7 +210,8 @@ Enemy::MoveWait Enemy::waitForMoveEvent(const btNodeType *watcher, quint64 &seen
 void Enemy::answer(bool value)
 {
     if (Pace::isLockstep()) {
-        // Taken up by the waiters when the tick ends.
+        // Taken up when the waits are next let go: in a round before the
+        // tick, or at the tick.
         AnnotatedLocker locker(&clockMutex());
         if (target)
             target->returnValue = value;
