@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev libfuzzer-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  qt6-charts-dev libqt6opengl6-dev libbenchmark-dev xvfb xauth pkg-config graphviz parallel
+  qt6-charts-dev libqt6opengl6-dev libbenchmark-dev xvfb xauth pkg-config graphviz parallel python3
 )
 
 missing=()
