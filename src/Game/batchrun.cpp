@@ -1,5 +1,6 @@
 #include "batchrun.h"
 
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QWidget>
 
@@ -12,6 +13,7 @@
 #include "game.h"
 #include "nodeparameters.h"
 #include "plots.h"
+#include "runconditions.h"
 #include "scenario.h"
 #include "scenarioset.h"
 
@@ -24,6 +26,7 @@ BatchRun::BatchRun(const RunOptions &options, const QStringList &arguments, cons
     summary.setDocument(options.document, document);
     summary.setSeed(options.seed, options.seedGiven);
     summary.setGamesRequested(options.games);
+    recordConditions();
     errorOutput.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
@@ -119,6 +122,18 @@ int BatchRun::check(const RunOptions &options, QByteArray *document)
 
 BatchRun::~BatchRun() = default;
 
+void BatchRun::recordConditions()
+{
+    QJsonObject conditions = RunConditions::play(options);
+    for (const QJsonObject &part : {RunConditions::build(), RunConditions::cores()}) {
+        for (auto member = part.constBegin(); member != part.constEnd(); ++member)
+            conditions.insert(member.key(), member.value());
+    }
+    for (auto member = conditions.constBegin(); member != conditions.constEnd(); ++member)
+        summary.setExtra(member.key(), member.value());
+    loadAtStart = RunConditions::loadAverage();
+}
+
 bool BatchRun::open()
 {
     return table.open();
@@ -161,6 +176,8 @@ void BatchRun::finish()
         return;
     finished = true;
     summary.setWallTimeMs(wallClock.isValid() ? wallClock.elapsed() : 0);
+    summary.setExtra(QStringLiteral("load_average"),
+                     QJsonObject{{"start", loadAtStart}, {"end", RunConditions::loadAverage()}});
     if (game && game->ss) {
         ScenarioSet *set = game->ss;
         summary.setFinalInterest({set->calculateInterest(), set->calculateChallengeLevel(),

@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonValue>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -67,6 +68,8 @@ public:
 private:
     void record(const GameResult &result);
     void reportError(const QString &line);
+    // The engine, pace, build and cores into the summary; the load now.
+    void recordConditions();
 
     RunOptions options;
     ResultsTable table;
@@ -77,6 +80,7 @@ private:
     QPointer<Game> game;
     QPointer<QWidget> window;
     QElapsedTimer wallClock;
+    QJsonValue loadAtStart;
     int recorded = 0;
     int failures = 0;
     bool finished = false;

@@ -63,7 +63,8 @@ struct Parser
     QCommandLineOption check{"check", "Checks the document (FILE, else --document's) for problems, one line each as FILE:LINE: error|warning: message, and ends: exit code 0 without errors, 1 with one, 2 when it cannot be read."};
     QCommandLineOption dumpTrees{"dump-trees", "Writes every tree of the document as Graphviz DOT to OUTPUT (\"-\": standard output) and ends.", "OUTPUT"};
     QCommandLineOption plots{"plots", "At the end writes interest.png and visits.png (needs no display)."};
-    QCommandLineOption lockstep{"lockstep", "Game time waits for the trees, so that with --seed a run gives the same games under any load."};
+    QCommandLineOption lockstep{"lockstep", "Game time waits for the trees, so that a seed gives the same games under any load; the default of a batch run (--games, --headless)."};
+    QCommandLineOption free{"free", "Figures step on real time and trees run as the threads happen to run, as in the window; with --games or --headless instead of --lockstep."};
 
     Parser()
     {
@@ -71,7 +72,7 @@ struct Parser
             "Plays the chase maze game, whose figures are driven by behaviour trees.\n"
             "With --games, --headless and the others it plays batches of games and writes their results.");
         parser.addOptions({help, version, document, out, headless, noScreenshots, games, speed, seed, maxSteps,
-                           param, quiet, check, dumpTrees, plots, lockstep});
+                           param, quiet, check, dumpTrees, plots, lockstep, free});
         parser.addPositionalArgument("FILE", "With --check: the document to check.", "[FILE]");
     }
 
@@ -191,6 +192,19 @@ QString outputProblem(const QString &path)
     return {};
 }
 
+// A batch run is deterministic unless --free asks for real time; the
+// window plays in real time unless --lockstep asks otherwise.
+QString readEngine(const Parser &p, RunOptions *options)
+{
+    const bool lockstep = p.parser.isSet(p.lockstep);
+    const bool free = p.parser.isSet(p.free);
+    if (lockstep && free)
+        return QStringLiteral("--lockstep and --free: give one of them");
+    const bool batch = options->games > 0 || options->headless;
+    options->lockstep = lockstep || (batch && !free);
+    return {};
+}
+
 // Reads the parser's values into options; an empty string or the error
 // line's text. Checks in the order of the help.
 QString readValues(const Parser &p, RunOptions *options)
@@ -232,10 +246,7 @@ QString readValues(const Parser &p, RunOptions *options)
     }
     options->quiet = parser.isSet(p.quiet);
     options->plots = parser.isSet(p.plots);
-    options->lockstep = parser.isSet(p.lockstep);
-    if (options->lockstep && !options->seedGiven)
-        return QStringLiteral("--lockstep: needs --seed, so that the run can be repeated");
-    return {};
+    return readEngine(p, options);
 }
 
 QLoggingCategory::CategoryFilter previousFilter = nullptr;
