@@ -341,17 +341,15 @@ void Game::restoreGoals()
 void Game::placeFigures()
 {
     for (Agent *guard : std::as_const(guards)) {
-        guard->collided = false;
-        guard->setSquare(guardStart.x(), guardStart.y());
+        guard->placeAt(guardStart);
         guard->setDirection(GameItem::None);
     }
     if (marker) {
         // Cleared first: placing a player still marked as caught would
         // count as a capture.
-        marker->collided = false;
         marker->counter = 0;
         marker->score = 0;
-        marker->setSquare(playerStart.x(), playerStart.y());
+        marker->placeAt(playerStart);
     }
 }
 
