@@ -20,6 +20,7 @@
 BatchRun::BatchRun(const RunOptions &options, const QStringList &arguments, const QByteArray &document,
                    QObject *parent)
     : QObject(parent), options(options), table(options.outputPath(QStringLiteral("results.csv"))),
+      visits(options.outputPath(QStringLiteral("visits.csv"))),
       interest(InterestHistory::parametersFor(options))
 {
     summary.setArguments(arguments);
@@ -136,12 +137,12 @@ void BatchRun::recordConditions()
 
 bool BatchRun::open()
 {
-    return table.open();
+    return table.open() && visits.open();
 }
 
 QString BatchRun::errorString() const
 {
-    return table.errorString();
+    return table.errorString().isEmpty() ? visits.errorString() : table.errorString();
 }
 
 void BatchRun::attach(Game *scene, QWidget *shown)
@@ -162,6 +163,8 @@ void BatchRun::record(const GameResult &result)
     ++recorded;
     if (!table.append(result))
         reportError(QStringLiteral("chase: game %1: %2").arg(result.game).arg(table.errorString()));
+    if (!visits.append(result))
+        reportError(QStringLiteral("chase: game %1: %2").arg(result.game).arg(visits.errorString()));
     summary.add(result);
     interest.add(result);
     if (progress)

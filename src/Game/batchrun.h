@@ -23,6 +23,7 @@
 #include "resultstable.h"
 #include "runoptions.h"
 #include "runsummary.h"
+#include "visitstable.h"
 
 class Game;
 class QWidget;
@@ -73,6 +74,7 @@ private:
 
     RunOptions options;
     ResultsTable table;
+    VisitsTable visits;
     RunSummary summary;
     InterestHistory interest;
     QFile errorOutput;
