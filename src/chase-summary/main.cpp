@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <cstdio>
 
+#include "runpool.h"
 #include "runreport.h"
 
 namespace {
@@ -37,6 +38,10 @@ int main(int argc, char *argv[])
     parser.addVersionOption();
     const QCommandLineOption csvOption(QStringLiteral("csv"), QStringLiteral("CSV instead of a Markdown table."));
     parser.addOption(csvOption);
+    const QCommandLineOption poolOption(
+        QStringLiteral("pool"),
+        QStringLiteral("One row per setting: runs that differ only in their seed pooled, with intervals between runs."));
+    parser.addOption(poolOption);
     parser.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("Run directories, in the order of the rows."),
                                  QStringLiteral("DIR..."));
     if (!parser.parse(QCoreApplication::arguments())) {
@@ -68,6 +73,11 @@ int main(int argc, char *argv[])
             failed = true;
         }
     }
-    print(stdout, parser.isSet(csvOption) ? RunReport::csv(runs) : RunReport::markdown(runs));
+    if (parser.isSet(poolOption)) {
+        const QList<RunPool::Setting> settings = RunPool::pool(runs);
+        print(stdout, parser.isSet(csvOption) ? RunPool::csv(settings) : RunPool::markdown(settings));
+    } else {
+        print(stdout, parser.isSet(csvOption) ? RunReport::csv(runs) : RunReport::markdown(runs));
+    }
     return failed ? 1 : 0;
 }
