@@ -182,9 +182,10 @@ void BatchRun::finish()
     summary.setExtra(QStringLiteral("load_average"),
                      QJsonObject{{"start", loadAtStart}, {"end", RunConditions::loadAverage()}});
     if (game && game->ss) {
-        ScenarioSet *set = game->ss;
-        summary.setFinalInterest({set->calculateInterest(), set->calculateChallengeLevel(),
-                                  set->calculateBehavioralDiversity(), set->calculateSpatialDiversity()});
+        // Over the captures' records, as log.txt's last row and the last
+        // game's row of results.csv give them.
+        const GameResult now = game->currentResult();
+        summary.setFinalInterest({now.interest, now.challenge, now.behaviorDiversity, now.spatialDiversity});
     }
     if (game) {
         summary.setSelectorWeights(NodeParameters::selectorWeights(game->trees()));
