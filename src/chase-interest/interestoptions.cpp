@@ -38,11 +38,13 @@ InterestOptions::InterestOptions()
         "Scores the guard's hunts recorded in chase's game logs (log.txt) for interest, both as\n"
         "the game computes it (\"seed\") and in the published form (\"published\"), and prints\n"
         "one JSON object. Every row of a log is one capture; header lines are skipped.\n"
+        "Given run directories of chase's batch runs instead, it scores their games\n"
+        "(results.csv, visits.csv, the step limit of summary.json) as summary.json does.\n"
         "Exit codes: 0 all rows read; 1 some rows were bad (each is named on stderr as\n"
         "FILE:LINE: reason, and the others were scored); 2 bad options or a log that\n"
         "cannot be read (nothing is printed on stdout)."));
     parser.addOptions({p1Option, p2Option, p3Option, weightsOption, tMaxOption, tMinOption, deviationOption});
-    parser.addPositionalArgument(QStringLiteral("LOG"), QStringLiteral("Game logs to read, in order."),
+    parser.addPositionalArgument(QStringLiteral("LOG"), QStringLiteral("Game logs to read, in order, or run directories."),
                                  QStringLiteral("LOG..."));
 }
 
