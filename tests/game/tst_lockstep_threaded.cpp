@@ -252,12 +252,30 @@ private slots:
         const QJsonObject summary = QJsonDocument::fromJson(drawn.read(QStringLiteral("run/summary.json"))).object();
         QCOMPARE(summary.value("engine").toString(), QStringLiteral("lockstep"));
         QCOMPARE(summary.value("seed_given"), QJsonValue(false));
+        // How and where it was played.
+        QCOMPARE(summary.value("speed").toString(), QStringLiteral("max"));
+        QCOMPARE(summary.value("max_steps").toInt(), 60);
+        QCOMPARE(summary.value("version").toString(), QStringLiteral(CHASE_VERSION));
+        QVERIFY(!summary.value("commit").toString().isEmpty());
+        QVERIFY(!summary.value("describe").toString().isEmpty());
+        QVERIFY(summary.value("cores").toInt() >= 1);
+        QVERIFY(summary.value("cores").toInt() <= summary.value("cores_online").toInt());
+        for (const char *moment : {"start", "end"})
+            QCOMPARE(summary.value("load_average").toObject().value(QLatin1String(moment)).toArray().size(), 3);
+
         const QString seed = QString::number(summary.value("seed").toInteger());
+        const bool pin = !QStandardPaths::findExecutable(QStringLiteral("taskset")).isEmpty();
+        if (pin)
+            again.setLauncher({QStringLiteral("taskset"), QStringLiteral("-c"), QStringLiteral("0")});
         QVERIFY(again.run(run + QStringList{"--seed", seed}, runLimitMs));
         QCOMPARE(again.exitCode(), 0);
         QCOMPARE(again.read(QStringLiteral("run/log.txt")), drawn.read(QStringLiteral("run/log.txt")));
         QCOMPARE(withoutDuration(again.read(QStringLiteral("run/results.csv"))),
                  withoutDuration(drawn.read(QStringLiteral("run/results.csv"))));
+        if (pin) {
+            const QJsonObject pinned = QJsonDocument::fromJson(again.read(QStringLiteral("run/summary.json"))).object();
+            QCOMPARE(pinned.value("cores").toInt(), 1);
+        }
     }
 
     // A tree that never waits cannot stop the clock: after the bound the

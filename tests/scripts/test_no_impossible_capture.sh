@@ -32,6 +32,7 @@ games=0
 impossible=0
 for run in run-*/; do
     [ -f "$run/results.csv" ] || { echo "FAIL: $run wrote no results.csv" >&2; failures=$((failures + 1)); continue; }
+    grep -q '"engine": "free"' "$run/summary.json" || { echo "FAIL: $run was not a free run" >&2; failures=$((failures + 1)); }
     read -r played found < <(awk -F, 'NR > 1 { n++; if ($2 == "caught" && $3 + $4 < 10) { bad++; print FILENAME ": game " $1 ": caught after " $3 " + " $4 " steps" > "/dev/stderr" } }
         END { print n + 0, bad + 0 }' "$run/results.csv")
     games=$((games + played))
