@@ -1,5 +1,6 @@
 #include "documentfile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTextStream>
 
@@ -28,6 +29,15 @@ Result cannotOpen(int error)
     return {Outcome::CannotOpen, QString(), QString::fromLocal8Bit(std::strerror(error))};
 }
 
+// The bytes as a text-mode file gives them, then as a text stream reads
+// them.
+QString textOf(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+    return QTextStream(buffer.readAll()).readAll();
+}
+
 } // namespace
 
 Result read(const QString &path)
@@ -53,7 +63,7 @@ Result read(const QString &path)
     }
 
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return {Outcome::CannotOpen, QString(), file.errorString()};
     }
@@ -61,7 +71,7 @@ Result read(const QString &path)
     const QByteArray bytes = file.read(maxBytes + 1);
     if (bytes.size() > maxBytes)
         return refused(largerThanCap());
-    return {Outcome::Read, QTextStream(bytes).readAll(), QString()};
+    return {Outcome::Read, textOf(bytes), QString(), bytes};
 }
 
 } // namespace DocumentFile

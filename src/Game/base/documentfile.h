@@ -6,6 +6,7 @@
 #ifndef DOCUMENTFILE_H
 #define DOCUMENTFILE_H
 
+#include <QByteArray>
 #include <QString>
 
 namespace DocumentFile {
@@ -28,6 +29,9 @@ struct Result {
     // Why it was not read ("not a regular file", "larger than 64 MB", or the
     // system's reason).
     QString reason;
+    // The bytes the text was read from, as they are on disk (the text is
+    // these bytes as a text-mode file reads them).
+    QByteArray bytes;
 };
 
 // Reads path as text, as a text-mode QFile and QTextStream would.

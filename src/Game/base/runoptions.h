@@ -18,6 +18,9 @@ struct NodeParameter
     QString property;
     QString value;
 
+    // "NODE.PROPERTY=VALUE", as the command line gives it.
+    QString text() const { return node + QLatin1Char('.') + property + QLatin1Char('=') + value; }
+
     bool operator==(const NodeParameter &other) const
     {
         return node == other.node && property == other.property && value == other.value;
@@ -28,6 +31,10 @@ struct RunOptions
 {
     // Relative paths are taken from the working directory.
     QString document = QStringLiteral("test.osbt.xml");
+    // The document's text as the run read it at start, once, to check and
+    // hash it; the scene plays this text rather than reading the file
+    // again. Null: the scene reads the file.
+    QString documentText;
     // Where log.txt, the screenshots, results.csv and summary.json go.
     QString outputDirectory = QStringLiteral(".");
     bool headless = false;

@@ -17,8 +17,6 @@
 #include <algorithm>
 #include <memory>
 
-std::atomic<int> Enemy::controllersThinking{0};
-
 namespace {
 
 constexpr int noLimit = -1;
@@ -272,11 +270,6 @@ void Enemy::detach()
 bool Enemy::isThinkingOverAnswer() const
 {
     return thinkingOverAnswer.load();
-}
-
-bool Enemy::anyThinkingOverAnswer()
-{
-    return controllersThinking.load() > 0;
 }
 
 void Enemy::doneThinking()

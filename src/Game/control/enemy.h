@@ -51,6 +51,7 @@
 #include <atomic>
 
 #include "btcharacter.h"
+#include "figurecontroller.h"
 #include "pace.h"
 
 class Agent;
@@ -60,7 +61,7 @@ class AnnotatedLocker;
 // A tree thread as the lockstep clock counts it (enemy.cpp).
 struct ClockedThread;
 
-class Enemy : public btCharacter
+class Enemy : public btCharacter, public FigureController
 {
     Q_OBJECT
 public:
@@ -100,12 +101,12 @@ public:
 
     // The figure's side, in the GUI thread: value becomes the figure's
     // returnValue and every pending action returns it.
-    void answer(bool value);
+    void answer(bool value) override;
     // The figure has ended a step or had a move refused.
-    void moveEvent();
+    void moveEvent() override;
     // A request has reached the figure: orders what the asking thread did
     // before it asked before what the figure does now.
-    void requestArrived();
+    void requestArrived() override;
 
     // Ends every pending action (each returns the figure's current
     // returnValue) and has every watcher look at its stop flags again.
@@ -123,10 +124,9 @@ public:
     // step waits for that (GameItem), as at any real pace a tree decides
     // well within one step.
     bool isThinkingOverAnswer() const;
-    // Whether any controller is: at the maximum pace no figure's step ends
-    // then, so that game time stands still while a tree decides, as it
-    // nearly does at any real pace.
-    static bool anyThinkingOverAnswer();
+    // Whether any controller is (FigureController::anyThinkingOverAnswer()):
+    // at the maximum pace no figure's step ends then, so that game time
+    // stands still while a tree decides, as it nearly does at any real pace.
 
     // Time limits of the absolute moves and of a watcher's wait (ms).
     void setTimeLimits(int moveLimitMs, int eventLimitMs);
@@ -150,7 +150,7 @@ public:
     // world: it asked for nothing, or only for moves that were refused.
     quint64 activitySoFar() const;
     // The figure, in the GUI thread, has taken up a move.
-    void moveTakenUp();
+    void moveTakenUp() override;
     // For a loop pass that set nothing going: waits one step time (less
     // when wakeWaiters() is called), so that a tree that never moves costs
     // next to nothing and still sees a stop within a step.
@@ -263,7 +263,6 @@ private:
     std::atomic<quint64> activity{0};
     std::atomic<int> treeThreads{0};
     std::atomic<bool> thinkingOverAnswer{false};
-    static std::atomic<int> controllersThinking;
 };
 
 // The controller a game node type runs for: every tree of the game runs for

@@ -2,11 +2,11 @@
 
 #include "agent.h"
 #include "enemy.h"
-#include "game.h"
 #include "pace.h"
 
-TickDriver::TickDriver(Game *game, Agent *player, const QList<Figure> &figures)
-    : QObject(game), game(game), player(player), figures(figures)
+TickDriver::TickDriver(QObject *owner, std::function<bool()> gameUnderWay, Agent *player,
+                       const QList<Figure> &figures)
+    : QObject(owner), gameUnderWay(std::move(gameUnderWay)), player(player), figures(figures)
 {
     timer.setInterval(Pace::isMaximum() ? 0 : Pace::stepTimeMs());
     timer.callOnTimeout(this, &TickDriver::tick);
@@ -24,7 +24,7 @@ void TickDriver::stop()
 
 void TickDriver::tick()
 {
-    if (!game->hasGameInProgress() || game->hasEnded())
+    if (!gameUnderWay())
         return;
     Enemy::awaitQuietTrees(treeBoundMs);
     settleTrees();

@@ -17,10 +17,10 @@
 #include <QObject>
 #include <QPoint>
 #include <QTimer>
+#include <functional>
 
 class Agent;
 class Enemy;
-class Game;
 
 class TickDriver : public QObject
 {
@@ -42,8 +42,9 @@ public:
     static constexpr int settleRounds = 16;
 
     // figures in the order in which a tick serves them; player is the one
-    // whose collided flag stays set until the next game.
-    TickDriver(Game *game, Agent *player, const QList<Figure> &figures);
+    // whose collided flag stays set until the next game. A tick passes only
+    // while gameUnderWay() holds (a game has begun and not yet ended).
+    TickDriver(QObject *owner, std::function<bool()> gameUnderWay, Agent *player, const QList<Figure> &figures);
 
     void start();
     void stop();
@@ -57,7 +58,7 @@ private:
     // met: in between their outlines overlapped.
     void markCollisions(const QList<QPoint> &before);
 
-    Game *game = nullptr;
+    std::function<bool()> gameUnderWay;
     Agent *player = nullptr;
     QList<Figure> figures;
     QTimer timer;

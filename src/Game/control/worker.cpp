@@ -2,12 +2,11 @@
 
 #include "btnode.h"
 #include "btnodetype.h"
-#include "btparallelnode.h"
 #include "chaselog.h"
 #include "enemy.h"
 #include "threadrandom.h"
 
-Worker::Worker(btNode *node, btParallelNode *parent)
+Worker::Worker(btNode *node, WorkerOwner *parent)
     : parent(parent)
     , node(node)
 {

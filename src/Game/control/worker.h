@@ -5,16 +5,30 @@
 #ifndef WORKER_H
 #define WORKER_H
 
+#include <QList>
+
 #include "treethread.h"
 
 class btCharacter;
 class btNode;
-class btParallelNode;
+class Worker;
+
+// The composite whose children workers run (btParallelNode): what a worker
+// reads of it when its child ends.
+class WorkerOwner
+{
+public:
+    // The prototype workers, one per child in child order.
+    virtual const QList<Worker *> &prototypes() const = 0;
+
+protected:
+    ~WorkerOwner() = default;
+};
 
 class Worker : public TreeThread
 {
 public:
-    Worker(btNode *node, btParallelNode *parent);
+    Worker(btNode *node, WorkerOwner *parent);
 
     void setSelf(btCharacter *self);
     // A fresh worker for the same child and parallel node; a worker's thread
@@ -24,7 +38,7 @@ public:
     // The child's result: written by this worker's thread, read only after
     // the thread has ended.
     bool value = false;
-    btParallelNode *parent = nullptr;
+    WorkerOwner *parent = nullptr;
     btCharacter *self = nullptr;
     btNode *node = nullptr;
     // In a lockstep run, the worker group of its parallel node's run.

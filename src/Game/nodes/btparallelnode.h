@@ -17,11 +17,11 @@
 #include <QList>
 
 #include "btnodetype.h"
+#include "worker.h"
 
 class Enemy;
-class Worker;
 
-class btParallelNode : public btNodeType
+class btParallelNode : public btNodeType, public WorkerOwner
 {
     Q_OBJECT
 public:
@@ -38,7 +38,7 @@ public:
     virtual bool decide(QList<Worker *> workers);
 
     // The prototype workers, one per child in child order.
-    const QList<Worker *> &prototypes() const;
+    const QList<Worker *> &prototypes() const override;
 
 public slots:
     void workerDone();

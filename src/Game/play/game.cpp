@@ -15,7 +15,7 @@
 #include "gameitem.h"
 #include "gamelog.h"
 #include "guard.h"
-#include "mainwindow.h"
+#include "gamewindow.h"
 #include "nodeparameters.h"
 #include "pace.h"
 #include "player.h"
@@ -34,15 +34,11 @@ constexpr int playerTree = 10;
 constexpr int guardTrees[] = {7, 7, 9};
 constexpr int maximumGuards = int(sizeof(guardTrees) / sizeof(guardTrees[0]));
 
-QPolygonF smallDiamond()
-{
-    return QPolygonF({QPointF(-5, 0), QPointF(0, 5), QPointF(5, 0), QPointF(0, -5), QPointF(-5, 0)});
-}
-
 } // namespace
 
-Game::Game(MainWindow *ui, const RunOptions &options)
-    : QGraphicsScene(nullptr), ui(ui), runners(new RunnerSet(this)), options(options)
+Game::Game(GameWindow *ui, const RunOptions &options)
+    : Maze(nullptr), ui(ui), runners(new RunnerSet(this)), options(options),
+      history(InterestHistory::parametersFor(options))
 {
     ThreadRandom::seed(ThreadRandom::controllerSeed(0, ThreadRandom::windowRole));
     buildBoard();
@@ -78,46 +74,15 @@ void Game::startTicks()
         }
         figures.append({figure, controller});
     }
-    ticks = new TickDriver(this, marker, figures);
+    ticks = new TickDriver(this, [this] { return hasGameInProgress() && !hasEnded(); }, marker, figures);
     ticks->start();
-}
-
-void Game::buildBoard()
-{
-    for (int y = 0; y < Board::size; ++y) {
-        for (int x = 0; x < Board::size; ++x) {
-            GameItem *cell = new GameItem(x, y, this);
-            board[x][y] = cell;
-            switch (Board::kindAt(x, y)) {
-            case Board::Wall:
-                cell->setBlocks(true);
-                cell->setGoal(false);
-                cell->setBrush(QBrush(Qt::red, Qt::SolidPattern));
-                break;
-            case Board::Floor:
-                cell->setBlocks(false);
-                cell->setGoal(false);
-                cell->setPolygon(smallDiamond());
-                cell->setBrush(QBrush(Qt::white, Qt::SolidPattern));
-                cell->setPen(QPen(Qt::transparent));
-                break;
-            case Board::Goal:
-                cell->setBlocks(false);
-                cell->setGoal(true);
-                cell->setPolygon(smallDiamond());
-                cell->setBrush(QBrush(Qt::blue, Qt::SolidPattern));
-                goals.append(cell);
-                break;
-            }
-            cell->setZValue(0);
-            cell->occupant = nullptr;
-            addItem(cell);
-        }
-    }
 }
 
 QString Game::readDocument()
 {
+    // Read once already, when the run checked and hashed it.
+    if (!options.documentText.isNull())
+        return options.documentText;
     const DocumentFile::Result document = DocumentFile::read(options.document);
     switch (document.outcome) {
     case DocumentFile::Outcome::Read:
@@ -306,10 +271,7 @@ void Game::resetGame()
         ui->updateInterest(ended + 1);
     }
     if (inProgress) {
-        inProgress = false;
-        GameResult result = record;
-        completeResult(result);
-        emit gameEnded(result);
+        announceEnd();
         // A receiver may have ended the run.
         if (closing)
             return;
@@ -369,12 +331,9 @@ void Game::shutdown()
         ticks->stop();
     runners->shutdown(shutdownLimit);
     if (inProgress) {
-        inProgress = false;
         if (!outcomeDecided)
             record.outcome = GameResult::Outcome::Reset;
-        GameResult result = record;
-        completeResult(result);
-        emit gameEnded(result);
+        announceEnd();
     }
 }
 
@@ -474,6 +433,20 @@ void Game::completeResult(GameResult &result) const
         result.behaviorDiversity = ss->calculateBehavioralDiversity();
         result.spatialDiversity = ss->calculateSpatialDiversity();
     }
+}
+
+void Game::announceEnd()
+{
+    inProgress = false;
+    GameResult result = record;
+    completeResult(result);
+    history.add(result);
+    emit gameEnded(result);
+}
+
+const InterestHistory &Game::interestHistory() const
+{
+    return history;
 }
 
 void Game::applyParameters()

@@ -5,11 +5,12 @@
 #define GAME_H
 
 #include <QElapsedTimer>
-#include <QGraphicsScene>
 #include <QList>
 #include <QString>
 
 #include "gameresult.h"
+#include "interesthistory.h"
+#include "maze.h"
 #include "runoptions.h"
 
 class Agent;
@@ -21,7 +22,7 @@ class RunnerSet;
 class Scenario;
 class TickDriver;
 class ScenarioSet;
-class MainWindow;
+class GameWindow;
 class QFile;
 class QKeyEvent;
 class btBrain;
@@ -30,14 +31,14 @@ namespace GameLog {
 class Writer;
 }
 
-class Game : public QGraphicsScene
+class Game : public Maze
 {
     Q_OBJECT
 public:
     // options: where the document is read from and log.txt and the
     // screenshots go, whether screenshots are taken, the cell limit of a
     // game and the parameters set on the trees' nodes.
-    explicit Game(MainWindow *ui, const RunOptions &options = RunOptions());
+    explicit Game(GameWindow *ui, const RunOptions &options = RunOptions());
     // Must not be called while hasTreesLeftRunning(): such a tree may still
     // reach the figures and the board.
     ~Game() override;
@@ -85,6 +86,10 @@ public:
     // every capture. Null when no document was read.
     Scenario *visitsRecord() const;
 
+    // The interest figures of every game ended so far, added before
+    // gameEnded() reports the game.
+    const InterestHistory &interestHistory() const;
+
     // The brain read from the document; null when none was read.
     btBrain *trees() const;
 
@@ -102,8 +107,6 @@ public:
     ScenarioSet *ss = nullptr;
     QFile *logFile = nullptr;
     int gameCounter = 0;
-    GameItem *board[16][16] = {};
-    QList<GameItem *> goals;
 
 signals:
     // A game is over: every runner has ended (or shutdown() stopped the
@@ -122,9 +125,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void buildBoard();
-    // The document's text, or a null string (with a debug line) when it
-    // cannot be read.
+    // The document's text (the one the run read at start, if it did), or a
+    // null string (with a debug line) when it cannot be read.
     QString readDocument();
     bool openLog();
     void createPlayer();
@@ -148,8 +150,11 @@ private:
     void beginRecord();
     // The set's figures, the goals and the number into result.
     void completeResult(GameResult &result) const;
+    // The game in progress is over: its result, completed, goes to the
+    // history and out through gameEnded().
+    void announceEnd();
 
-    MainWindow *ui = nullptr;
+    GameWindow *ui = nullptr;
     RunnerSet *runners = nullptr;
     TickDriver *ticks = nullptr;
     GameLog::Writer *logWriter = nullptr;
@@ -169,6 +174,7 @@ private:
     RunOptions options;
     // The game in progress.
     GameResult record;
+    InterestHistory history;
     bool outcomeDecided = false;
     bool inProgress = false;
     QElapsedTimer clock;

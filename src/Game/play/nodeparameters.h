@@ -10,9 +10,36 @@
 #include <QStringList>
 
 #include "runoptions.h"
-#include "runsummary.h"
 
 class btBrain;
+
+// A probabilistic selector's weights, one per child in child order, found
+// in the tree of the given uid under the node's name.
+struct SelectorWeights
+{
+    int tree = 0;
+    QString node;
+    QList<float> weights;
+};
+
+// How often each node of a tree ran and how its runs ended, over the run.
+struct NodeCounts
+{
+    QString name;
+    // The key the document names its node type by.
+    QString type;
+    quint64 runs = 0;
+    quint64 successes = 0;
+    quint64 failures = 0;
+};
+
+// A tree's nodes in the order a run visits them; a tree that this one
+// refers to is listed under its own uid, not again here.
+struct TreeCounts
+{
+    int tree = 0;
+    QList<NodeCounts> nodes;
+};
 
 namespace NodeParameters {
 

@@ -15,7 +15,7 @@ PublishedInterest::Parameters InterestHistory::parametersFor(const RunOptions &o
     return parameters;
 }
 
-InterestChart::Figures InterestHistory::add(const GameResult &result)
+GameInterest InterestHistory::add(const GameResult &result)
 {
     // A game ended by the Reset button or a signal was cut short, not won
     // or lost: counted as a hunt that ran to t_max, it would lower T.
@@ -26,13 +26,13 @@ InterestChart::Figures InterestHistory::add(const GameResult &result)
     // Recomputed over every game: t_max, and with it every t_k of a game
     // not caught, can change with the game just added.
     latest = PublishedInterest::compute(hunts, settings);
-    const InterestChart::Figures point{result.interest, result.challenge, result.behaviorDiversity,
+    const GameInterest point{result.interest, result.challenge, result.behaviorDiversity,
                                        result.spatialDiversity, latest.interest};
     points << point;
     return point;
 }
 
-QList<InterestChart::Figures> InterestHistory::games() const
+QList<GameInterest> InterestHistory::games() const
 {
     return points;
 }

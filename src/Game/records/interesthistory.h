@@ -9,7 +9,7 @@
 
 #include "board.h"
 #include "gameresult.h"
-#include "interestchart.h"
+#include "gameinterest.h"
 #include "publishedinterest.h"
 #include "runoptions.h"
 
@@ -25,9 +25,9 @@ public:
     static PublishedInterest::Parameters parametersFor(const RunOptions &options);
 
     // The game's point for the chart.
-    InterestChart::Figures add(const GameResult &result);
+    GameInterest add(const GameResult &result);
 
-    QList<InterestChart::Figures> games() const;
+    QList<GameInterest> games() const;
     // Over every game added; all 0 before the first.
     PublishedInterest::Figures published() const;
     PublishedInterest::Parameters parameters() const;
@@ -37,7 +37,7 @@ public:
 private:
     PublishedInterest::Parameters settings;
     QList<PublishedInterest::Hunt> hunts;
-    QList<InterestChart::Figures> points;
+    QList<GameInterest> points;
     PublishedInterest::Figures latest;
     QList<int> visits;
 };

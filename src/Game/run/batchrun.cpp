@@ -1,27 +1,28 @@
 #include "batchrun.h"
 
-#include <QLoggingCategory>
-#include <QWidget>
+#include <QJsonArray>
 
 #include <cstdio>
 
 #include "btbrain.h"
 #include "commandline.h"
+#include "documentcheck.h"
 #include "documentfile.h"
 #include "enemy.h"
 #include "game.h"
 #include "nodeparameters.h"
-#include "plots.h"
+#include "interesthistory.h"
 #include "scenario.h"
 #include "scenarioset.h"
 
-BatchRun::BatchRun(const RunOptions &options, const QStringList &arguments, const QByteArray &document,
+BatchRun::BatchRun(const RunOptions &options, const QStringList &arguments, const Document &document,
                    QObject *parent)
-    : QObject(parent), options(options), table(options.outputPath(QStringLiteral("results.csv"))),
-      interest(InterestHistory::parametersFor(options))
+    : QObject(parent), options(options), table(options.outputPath(QStringLiteral("results.csv")))
 {
     summary.setArguments(arguments);
-    summary.setDocument(options.document, document);
+    summary.setDocument(options.document, document.bytes);
+    if (!document.warnings.isEmpty())
+        summary.setExtra(QStringLiteral("document_warnings"), QJsonArray::fromStringList(document.warnings));
     summary.setSeed(options.seed, options.seedGiven);
     summary.setGamesRequested(options.games);
     errorOutput.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -29,85 +30,64 @@ BatchRun::BatchRun(const RunOptions &options, const QStringList &arguments, cons
 
 namespace {
 
-// What the library's reader says while a document is read, whatever the
-// logging rules: the problems of a document, each naming its line. (Node
-// types may remark on what they were given, a selector without weights
-// for one; that is no problem of the document.)
-QStringList *collected = nullptr;
-QLoggingCategory::CategoryFilter previousFilter = nullptr;
-
-void collect(QtMsgType, const QMessageLogContext &context, const QString &message)
-{
-    const char *category = context.category ? context.category : "";
-    if (collected && qstrcmp(category, "bough") == 0)
-        collected->append(message);
-}
-
-void everyReaderLine(QLoggingCategory *category)
-{
-    if (previousFilter)
-        previousFilter(category);
-    const char *name = category->categoryName();
-    if (qstrcmp(name, "bough") == 0)
-        category->setEnabled(QtDebugMsg, true);
-}
-
-QStringList readingProblems(const QString &text, std::unique_ptr<btBrain> *brain)
-{
-    QStringList lines;
-    collected = &lines;
-    const QtMessageHandler previousHandler = qInstallMessageHandler(collect);
-    previousFilter = QLoggingCategory::installFilter(everyReaderLine);
-    brain->reset(new btBrain(text));
-    QLoggingCategory::installFilter(previousFilter);
-    previousFilter = nullptr;
-    qInstallMessageHandler(previousHandler);
-    collected = nullptr;
-    return lines;
-}
-
 void printError(const QString &line)
 {
     std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
 }
 
-QString quoted(const QString &text)
+// A batch run's problems are those --check finds; errors stop it.
+int refusedForErrors(const RunOptions &options, const QList<btReadingProblem> &problems)
 {
-    return QLatin1Char('"') + text + QLatin1Char('"');
+    int errors = 0;
+    for (const btReadingProblem &problem : problems) {
+        printError(problem.format(options.document));
+        errors += problem.severity == btReadingProblem::Error ? 1 : 0;
+    }
+    if (errors == 0)
+        return 0;
+    printError(QStringLiteral("chase: %1: %2 error%3; a batch run needs a document without errors")
+                   .arg(options.document)
+                   .arg(errors)
+                   .arg(errors == 1 ? QString() : QStringLiteral("s")));
+    return 1;
+}
+
+QStringList warningsOf(const RunOptions &options, const QList<btReadingProblem> &problems)
+{
+    QStringList warnings;
+    for (const btReadingProblem &problem : problems) {
+        if (problem.severity == btReadingProblem::Warning)
+            warnings << problem.format(options.document);
+    }
+    return warnings;
 }
 
 } // namespace
 
-int BatchRun::check(const RunOptions &options, QByteArray *document)
+int BatchRun::check(const RunOptions &options, Document *document)
 {
     const DocumentFile::Result read = DocumentFile::read(options.document);
     if (read.outcome != DocumentFile::Outcome::Read) {
-        printError(QStringLiteral("chase: --document %1: %2").arg(quoted(options.document), read.reason));
+        printError(QStringLiteral("chase: --document %1: %2").arg(CommandLine::quoted(options.document), read.reason));
         return 2;
     }
-    QFile file(options.document);
-    if (file.open(QIODevice::ReadOnly))
-        *document = file.read(DocumentFile::maxBytes);
+    document->bytes = read.bytes;
+    document->text = read.text.isNull() ? QStringLiteral("") : read.text;
 
-    std::unique_ptr<btBrain> brain;
-    const QStringList problems = readingProblems(read.text, &brain);
+    const std::unique_ptr<btBrain> brain = DocumentCheck::readQuietly(document->text);
     for (const NodeParameter &parameter : options.parameters) {
         const QString reason = NodeParameters::apply(brain.get(), parameter);
         if (!reason.isEmpty()) {
             printError(QStringLiteral("chase: --param %1: %2 in %3")
-                           .arg(quoted(parameter.node + QLatin1Char('.') + parameter.property + QLatin1Char('=') + parameter.value),
-                                reason, quoted(options.document)));
+                           .arg(CommandLine::quoted(parameter.text()), reason, CommandLine::quoted(options.document)));
             return 2;
         }
     }
-    if (options.games > 0 && !problems.isEmpty()) {
-        for (const QString &problem : problems)
-            printError(QStringLiteral("chase: %1: %2").arg(options.document, problem));
-        printError(QStringLiteral("chase: %1: %2 reading problem%3; a batch run needs a document without any")
-                       .arg(options.document)
-                       .arg(problems.size())
-                       .arg(problems.size() == 1 ? QString() : QStringLiteral("s")));
-        return 1;
+    if (options.games > 0) {
+        const QList<btReadingProblem> problems = DocumentCheck::problemsOf(*brain);
+        if (const int exitCode = refusedForErrors(options, problems))
+            return exitCode;
+        document->warnings = warningsOf(options, problems);
     }
     const QString outputProblem = CommandLine::prepareOutputDirectory(options);
     if (!outputProblem.isEmpty()) {
@@ -129,10 +109,15 @@ QString BatchRun::errorString() const
     return table.errorString();
 }
 
-void BatchRun::attach(Game *scene, QWidget *shown)
+void BatchRun::setPlotWriter(PlotWriter writer)
+{
+    plotWriter = std::move(writer);
+}
+
+void BatchRun::attach(Game *scene, std::function<void()> end)
 {
     game = scene;
-    window = shown;
+    endRun = std::move(end);
     terminal = ProgressLine::styleOf(2) == ProgressLine::Style::Terminal;
     progress = std::make_unique<ProgressLine>(&errorOutput, terminal ? ProgressLine::Style::Terminal : ProgressLine::Style::Plain,
                                               options.games, options.quiet);
@@ -148,11 +133,10 @@ void BatchRun::record(const GameResult &result)
     if (!table.append(result))
         reportError(QStringLiteral("chase: game %1: %2").arg(result.game).arg(table.errorString()));
     summary.add(result);
-    interest.add(result);
     if (progress)
         progress->add(result);
-    if (options.games > 0 && recorded >= options.games && window)
-        window->close();
+    if (options.games > 0 && recorded >= options.games && endRun)
+        endRun();
 }
 
 void BatchRun::finish()
@@ -179,16 +163,19 @@ void BatchRun::finish()
                         .arg(options.outputPath(QStringLiteral("log.txt"))));
     if (options.lockstep)
         summary.setExtra(QStringLiteral("deterministic"), Enemy::lockstepKept());
-    if (options.plots) {
+    if (options.plots && game && plotWriter) {
         Scenario visits;
-        interest.addVisitsTo(&visits);
+        game->interestHistory().addVisitsTo(&visits);
         QString problem;
-        if (!Plots::write(options.outputDirectory, interest.games(), &visits, &problem))
+        if (!plotWriter(options.outputDirectory, game->interestHistory().games(), &visits, &problem))
             reportError(QStringLiteral("chase: --plots: ") + problem);
     }
     if (progress)
         progress->finish();
-    summary.setExtra(QStringLiteral("published"), PublishedInterest::toJson(interest.published(), interest.parameters()));
+    if (game) {
+        const InterestHistory &interest = game->interestHistory();
+        summary.setExtra(QStringLiteral("published"), PublishedInterest::toJson(interest.published(), interest.parameters()));
+    }
     if (!summary.write(options.outputPath(QStringLiteral("summary.json"))))
         reportError(QStringLiteral("chase: ") + summary.errorString());
 }

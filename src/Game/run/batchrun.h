@@ -14,35 +14,46 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "gameresult.h"
-#include "interesthistory.h"
+#include "gameinterest.h"
 #include "progressline.h"
 #include "resultstable.h"
 #include "runoptions.h"
 #include "runsummary.h"
 
 class Game;
-class QWidget;
+class Scenario;
 
 class BatchRun : public QObject
 {
     Q_OBJECT
 public:
+    // The document as the run read it, once, at start: its bytes (hashed
+    // into summary.json), its text (what the scene plays) and, for a batch
+    // run, its warnings in "FILE:LINE: warning: message" form.
+    struct Document
+    {
+        QByteArray bytes;
+        QString text;
+        QStringList warnings;
+    };
+
     // The checks of a run with options that need the document, before the
     // application object exists and before anything is written: the
-    // document is read (into document, for its hash), every --param must
-    // name a node and a parameter of it, a batch run (--games) must read
-    // the document without problems, and the output directory is made.
-    // 0 when the run may go on; otherwise the lines have been written to
-    // standard error and the exit code is returned: 2 for bad input, 1 for
-    // a document with reading problems (each listed with its line).
-    static int check(const RunOptions &options, QByteArray *document);
+    // document is read (into document), every --param must name a node and
+    // a parameter of it, a batch run (--games) must read the document
+    // without errors, and the output directory is made. A batch run's
+    // problems are those --check finds, written to standard error in its
+    // form; warnings do not stop it. 0 when the run may go on; otherwise
+    // the lines have been written to standard error and the exit code is
+    // returned: 2 for bad input, 1 for a document with errors.
+    static int check(const RunOptions &options, Document *document);
 
-    // arguments: the command line as given; document: the bytes the run's
-    // document was read from, for its hash.
-    BatchRun(const RunOptions &options, const QStringList &arguments, const QByteArray &document,
+    // arguments: the command line as given; document: what check() read.
+    BatchRun(const RunOptions &options, const QStringList &arguments, const Document &document,
              QObject *parent = nullptr);
     ~BatchRun() override;
 
@@ -51,9 +62,17 @@ public:
     bool open();
     QString errorString() const;
 
-    // From now on every game that game ends is recorded; window is closed
-    // once the --games bound is reached.
-    void attach(Game *game, QWidget *window);
+    // From now on every game that game ends is recorded; endRun is called
+    // once the --games bound is reached (it stops the game and ends the
+    // event loop, as closing the window does).
+    void attach(Game *game, std::function<void()> endRun);
+
+    // Draws --plots' pictures into directory: false, with the reason, when
+    // a file could not be written. The views draw them; a run without
+    // one writes no plots.
+    using PlotWriter = std::function<bool(const QString &directory, const QList<GameInterest> &games,
+                                          Scenario *visits, QString *problem)>;
+    void setPlotWriter(PlotWriter writer);
 
     // Writes summary.json (with the published interest over every game),
     // with --plots interest.png and visits.png (the guard's entries summed
@@ -71,11 +90,11 @@ private:
     RunOptions options;
     ResultsTable table;
     RunSummary summary;
-    InterestHistory interest;
     QFile errorOutput;
     std::unique_ptr<ProgressLine> progress;
     QPointer<Game> game;
-    QPointer<QWidget> window;
+    std::function<void()> endRun;
+    PlotWriter plotWriter;
     QElapsedTimer wallClock;
     int recorded = 0;
     int failures = 0;

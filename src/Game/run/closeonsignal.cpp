@@ -75,6 +75,11 @@ void CloseOnSignal::setWindow(QWidget *closed)
     window = closed;
 }
 
+void CloseOnSignal::setEnding(std::function<void()> end)
+{
+    ending = std::move(end);
+}
+
 void CloseOnSignal::readSignal()
 {
     unsigned char byte = 0;
@@ -83,6 +88,11 @@ void CloseOnSignal::readSignal()
         received = true;
     if (!received)
         return;
+    if (ending) {
+        CHASE_DEBUG() << "signal " << int(byte) << ": ending the run";
+        ending();
+        return;
+    }
     CHASE_DEBUG() << "signal " << int(byte) << ": closing the window";
     if (window)
         window->close();

@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 class QSocketNotifier;
 class QWidget;
@@ -27,11 +28,15 @@ public:
     // Whether the handlers are in place (the pipe could be made).
     bool isInstalled() const;
     void setWindow(QWidget *window);
+    // For a run without a window: end is called instead of closing one (it
+    // stops the game and ends the event loop).
+    void setEnding(std::function<void()> end);
 
 private:
     void readSignal();
 
     QPointer<QWidget> window;
+    std::function<void()> ending;
     QSocketNotifier *notifier = nullptr;
 };
 

@@ -17,16 +17,16 @@
 
 namespace CommandLine {
 
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
 namespace {
 
 QString errorLine(const QString &text)
 {
     return QStringLiteral("chase: ") + text;
-}
-
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 Result exitWith(const QString &text, int exitCode)
@@ -361,7 +361,7 @@ QString unknownNodeError(const RunOptions &options, const QStringList &nodeNames
 {
     for (const NodeParameter &parameter : options.parameters) {
         if (!nodeNames.contains(parameter.node)) {
-            const QString text = parameter.node + QLatin1Char('.') + parameter.property + QLatin1Char('=') + parameter.value;
+            const QString text = parameter.text();
             return errorLine(QStringLiteral("--param %1: no node named %2 in %3")
                                  .arg(quoted(text), quoted(parameter.node), quoted(options.document)));
         }

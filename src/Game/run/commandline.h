@@ -45,6 +45,9 @@ struct Result
 // options neither is checked.
 Result parse(const QStringList &arguments);
 
+// text in double quotes, as the error lines name what they were given.
+QString quoted(const QString &text);
+
 // Prints a Result's text where it belongs (nothing for Run) and returns
 // its exit code.
 int report(const Result &result);

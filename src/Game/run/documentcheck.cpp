@@ -49,14 +49,15 @@ QString readText(const QString &fileName, QString *why)
     return document.text.isNull() ? QStringLiteral("") : document.text;
 }
 
-std::unique_ptr<btBrain> readBrain(const QString &text)
+} // namespace
+
+std::unique_ptr<btBrain> DocumentCheck::readQuietly(const QString &text)
 {
     QuietReader quiet;
     return std::make_unique<btBrain>(text);
 }
 
-// The reader's problems and the checker's own warnings, by line.
-QList<btReadingProblem> problemsOf(const btBrain &brain)
+QList<btReadingProblem> DocumentCheck::problemsOf(const btBrain &brain)
 {
     QList<btReadingProblem> problems = brain.readingProblems();
     const QList<int> figureTrees = Game::figureTreeUids();
@@ -78,6 +79,8 @@ QList<btReadingProblem> problemsOf(const btBrain &brain)
                      [](const btReadingProblem &a, const btReadingProblem &b) { return a.line < b.line; });
     return problems;
 }
+
+namespace {
 
 DocumentCheck::Result report(const QList<btReadingProblem> &problems, const QString &fileName, QTextStream &out)
 {
@@ -106,7 +109,7 @@ DocumentCheck::Result DocumentCheck::check(const QString &fileName, QTextStream 
         unreadable(fileName, why, out);
         return Unreadable;
     }
-    const std::unique_ptr<btBrain> brain = readBrain(text);
+    const std::unique_ptr<btBrain> brain = readQuietly(text);
     return report(problemsOf(*brain), fileName, out);
 }
 
@@ -119,7 +122,7 @@ DocumentCheck::Result DocumentCheck::dumpTrees(const QString &fileName, const QS
         unreadable(fileName, why, errors);
         return Unreadable;
     }
-    const std::unique_ptr<btBrain> brain = readBrain(text);
+    const std::unique_ptr<btBrain> brain = readQuietly(text);
     QList<btReadingProblem> problems = brain->readingProblems();
     problems.removeIf([](const btReadingProblem &problem) { return problem.severity != btReadingProblem::Error; });
     const Result read = report(problems, fileName, errors);

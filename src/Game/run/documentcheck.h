@@ -5,7 +5,13 @@
 #ifndef DOCUMENTCHECK_H
 #define DOCUMENTCHECK_H
 
+#include <QList>
 #include <QString>
+#include <memory>
+
+#include "btreadingproblem.h"
+
+class btBrain;
 
 class QTextStream;
 
@@ -22,6 +28,14 @@ enum Result { NoError = 0, ErrorFound = 1, Unreadable = 2 };
 // there is no error, ErrorFound when there is one, Unreadable (with one
 // line saying why) when the file cannot be read.
 Result check(const QString &fileName, QTextStream &out);
+
+// The brain of the document's text, read with the reader's debug lines
+// held back (its problems are in readingProblems()).
+std::unique_ptr<btBrain> readQuietly(const QString &text);
+
+// What check() reports of a brain: the reader's problems and the checker's
+// own warnings, in the order of their lines.
+QList<btReadingProblem> problemsOf(const btBrain &brain);
 
 // Writes every tree of the document as one DOT graph to outputName ("-"
 // for out). A document the reader gives up on is written as the trees it

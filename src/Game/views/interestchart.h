@@ -9,6 +9,8 @@
 #include <QChartView>
 #include <QList>
 
+#include "gameinterest.h"
+
 class QLineSeries;
 class QValueAxis;
 
@@ -17,14 +19,7 @@ class InterestChart : public QChartView
     Q_OBJECT
 public:
     // One game's figures, taken when it ended.
-    struct Figures
-    {
-        double interest = 0.0;
-        double challenge = 0.0;
-        double behavioral = 0.0;
-        double spatial = 0.0;
-        double published = 0.0;
-    };
+    using Figures = GameInterest;
 
     // The order of the chart's series.
     enum Line { Interest, Challenge, Behavioral, Spatial, Published };

@@ -24,8 +24,7 @@ MainWindow::MainWindow(QWidget *parent)
 }
 
 MainWindow::MainWindow(const RunOptions &options, QWidget *parent)
-    : QMainWindow(parent), ui(new Ui_MainWindow), options(options),
-      history(InterestHistory::parametersFor(options))
+    : QMainWindow(parent), ui(new Ui_MainWindow), options(options)
 {
     ui->setupUi(this);
     game = new Game(this, options);
@@ -113,9 +112,10 @@ void MainWindow::createVisitsMap(QMenu *view)
     connect(showVisits, &QAction::toggled, visits, [this](bool on) { visits->setVisible(on); });
 }
 
-void MainWindow::addInterestPoint(const GameResult &result)
+void MainWindow::addInterestPoint(const GameResult &)
 {
-    chart->appendGame(history.add(result));
+    // The scene has added the game to its history by now.
+    chart->appendGame(game->interestHistory().games().constLast());
 }
 
 MainWindow::~MainWindow()

@@ -11,7 +11,7 @@
 #include <QMainWindow>
 #include <QSize>
 
-#include "interesthistory.h"
+#include "gamewindow.h"
 #include "runoptions.h"
 
 QT_BEGIN_NAMESPACE
@@ -27,7 +27,7 @@ class QMenu;
 class TreesDock;
 class VisitsHeatMap;
 
-class MainWindow : public QMainWindow
+class MainWindow : public QMainWindow, public GameWindow
 {
     Q_OBJECT
 public:
@@ -39,9 +39,9 @@ public:
 
     // Saves the maze view as "game%1.png", the number padded to five digits,
     // in the output directory.
-    void takeScreenshot(int game);
+    void takeScreenshot(int game) override;
     // Fills the interest panel and shows the number of games ended.
-    void updateInterest(int games);
+    void updateInterest(int games) override;
 
     Game *scene() const;
     // The "Trees" dock, opened from the View menu.
@@ -82,7 +82,6 @@ private:
     TreesDock *trees = nullptr;
     QDockWidget *interestWindow = nullptr;
     InterestChart *chart = nullptr;
-    InterestHistory history;
     VisitsHeatMap *visits = nullptr;
     QAction *showVisits = nullptr;
     // The window's size before the docked dock widened it; invalid while

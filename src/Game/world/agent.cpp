@@ -5,15 +5,15 @@
 #include <QTimeLine>
 
 #include "board.h"
-#include "enemy.h"
-#include "game.h"
+#include "figurecontroller.h"
+#include "maze.h"
 #include "pace.h"
 
 Agent::Agent()
 {
 }
 
-Agent::Agent(Game *game)
+Agent::Agent(Maze *game)
     : GameItem(game)
 {
     game->addItem(this);
@@ -22,7 +22,7 @@ Agent::Agent(Game *game)
     setBrush(QBrush(Qt::green, Qt::SolidPattern));
 }
 
-Agent::Agent(Game *game, QPoint pos)
+Agent::Agent(Maze *game, QPoint pos)
     : GameItem(game)
 {
     setDirection(Up);
@@ -57,7 +57,7 @@ void Agent::setEventCondition(QWaitCondition *eventCond)
     this->eventCond = eventCond;
 }
 
-void Agent::setController(Enemy *controller)
+void Agent::setController(FigureController *controller)
 {
     this->controller = controller;
 }
@@ -133,7 +133,7 @@ void Agent::moveAccepted()
 
 bool Agent::mayEndStep() const
 {
-    return !Enemy::anyThinkingOverAnswer();
+    return !FigureController::anyThinkingOverAnswer();
 }
 
 void Agent::stepEnded()

@@ -19,22 +19,22 @@
 
 #include "gameitem.h"
 
-class Enemy;
+class FigureController;
 
 class Agent : public GameItem
 {
     Q_OBJECT
 public:
     Agent();
-    explicit Agent(Game *game);
-    Agent(Game *game, QPoint pos);
+    explicit Agent(Maze *game);
+    Agent(Maze *game, QPoint pos);
 
     void setMutex(QMutex *mutex);
     void setWaitCondition(QWaitCondition *waitCond);
     void setEventMutex(QMutex *eventMutex);
     void setEventCondition(QWaitCondition *eventCond);
     // The controller whose answer counter the figure advances.
-    void setController(Enemy *controller);
+    void setController(FigureController *controller);
 
     // Copies, safe to take from a tree thread: the lists are filled when
     // the scene is built and not changed while trees run.
@@ -89,7 +89,7 @@ private:
 
     QList<Agent *> objectives;
     QList<GameItem *> goals;
-    Enemy *controller = nullptr;
+    FigureController *controller = nullptr;
     // A request was accepted and has not been answered yet.
     bool awaitingAnswer = false;
 };

@@ -8,7 +8,7 @@
 
 #include "board.h"
 #include "chaselog.h"
-#include "game.h"
+#include "maze.h"
 #include "pace.h"
 #include "tsanannotations.h"
 
@@ -43,7 +43,7 @@ GameItem::GameItem()
 {
 }
 
-GameItem::GameItem(Game *game)
+GameItem::GameItem(Maze *game)
 {
     myPolygon = diamond(10);
     setPolygon(myPolygon);
@@ -54,7 +54,7 @@ GameItem::GameItem(Game *game)
     setupAnimation();
 }
 
-GameItem::GameItem(int x, int y, Game *game)
+GameItem::GameItem(int x, int y, Maze *game)
 {
     myPolygon = diamond(10);
     setPolygon(myPolygon);

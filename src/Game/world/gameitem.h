@@ -23,7 +23,7 @@
 #include <QPolygonF>
 #include <atomic>
 
-class Game;
+class Maze;
 class QTimeLine;
 class QGraphicsItemAnimation;
 
@@ -35,8 +35,8 @@ public:
     Q_ENUM(Direction)
 
     GameItem();
-    explicit GameItem(Game *game);
-    GameItem(int x, int y, Game *game);
+    explicit GameItem(Maze *game);
+    GameItem(int x, int y, Maze *game);
     ~GameItem() override;
 
     virtual void setSquare(int x, int y);
@@ -77,7 +77,7 @@ public:
     QTimeLine *timer = nullptr;
     GameItem *occupant = nullptr;
     QPoint square;
-    Game *game = nullptr;
+    Maze *game = nullptr;
     std::atomic<bool> isGoal{false};
 
 public slots:

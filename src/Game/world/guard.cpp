@@ -1,8 +1,8 @@
 #include "guard.h"
 
-#include "game.h"
+#include "maze.h"
 
-Guard::Guard(Game *game, QPoint pos)
+Guard::Guard(Maze *game, QPoint pos)
     : Agent(game, pos)
 {
     setZValue(12);

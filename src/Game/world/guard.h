@@ -7,7 +7,7 @@
 class Guard : public Agent
 {
 public:
-    Guard(Game *game, QPoint pos);
+    Guard(Maze *game, QPoint pos);
 
     void sayHello() override;
 };

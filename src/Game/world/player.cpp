@@ -2,10 +2,10 @@
 
 #include "board.h"
 #include "chaselog.h"
-#include "game.h"
+#include "maze.h"
 #include "pace.h"
 
-Player::Player(Game *game, QPoint pos)
+Player::Player(Maze *game, QPoint pos)
     : Agent(game, pos)
 {
     score = 0;

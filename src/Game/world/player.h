@@ -9,7 +9,7 @@ class Player : public Agent
 {
     Q_OBJECT
 public:
-    Player(Game *game, QPoint pos);
+    Player(Maze *game, QPoint pos);
 
     void setSquare(int x, int y) override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;

@@ -123,8 +123,9 @@ btNode *addChild(btNode *parent, btNodeType *type, const QString &name)
 QList<btNode *> prototypeNodes(btNode *parallel)
 {
     QList<btNode *> nodes;
-    for (Worker *worker : static_cast<btParallelNode *>(parallel->type())->prototypes())
-        nodes << (worker->parent == parallel->type() ? worker->node : nullptr);
+    auto *owner = static_cast<btParallelNode *>(parallel->type());
+    for (Worker *worker : owner->prototypes())
+        nodes << (worker->parent == owner ? worker->node : nullptr);
     return nodes;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QGraphicsScene;
+class QSize;
 class QWidget;
 
 namespace Screenshot {
@@ -19,6 +21,10 @@ QString fileName(int number);
 // whole (no permission, a full disk) leaves one debug line naming it and
 // gives false; nothing is left under fileName then but what was there before.
 bool save(QWidget *view, const QString &fileName);
+
+// For a run without a window: the scene drawn 1:1, centred on white, into
+// a picture of size (the maze view's), saved as save() saves one.
+bool saveScene(QGraphicsScene *scene, const QSize &size, const QString &fileName);
 
 } // namespace Screenshot
 
