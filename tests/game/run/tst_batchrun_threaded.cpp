@@ -121,7 +121,9 @@ private slots:
     void initTestCase();
     void commandLine_data();
     void commandLine();
+    void documentProblemsEndABatchRun_data();
     void documentProblemsEndABatchRun();
+    void documentProblemsDoNotStopAWindowRun();
     void twentyGamesAgreeAcrossTheirRecords();
     void paramChangesWhatTheTreesDo();
     void stepLimitEndsAStalledGame();
@@ -205,24 +207,74 @@ void tst_BatchRun::commandLine()
              QStringList());
 }
 
-// Every problem with its line, then the verdict; nothing is written.
+// The document's problems as --check gives them: errors end a batch run
+// before anything is written, warnings are written and listed in
+// summary.json, and the games are played.
+void tst_BatchRun::documentProblemsEndABatchRun_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("warnings");
+
+    QByteArray unknownTypes = mazeDocument({{10, wanderBody({"goUpNode"})}, {7, wanderBody({"goDownNode"})}});
+    // The guard's tree (7) comes first in the document.
+    unknownTypes.replace("<node nodetype=\"goDownNode\"/>", "<node nodetype=\"noSuchNode\"/>");
+    unknownTypes.replace("<node nodetype=\"goUpNode\"/>", "<node nodetype=\"neitherThis\"/>");
+    QTest::newRow("errors stop the run")
+        << unknownTypes << 1
+        << QStringList{"test.osbt.xml:*: error: unknown node type \"noSuchNode\" in <node>*",
+                       "test.osbt.xml:*: error: unknown node type \"neitherThis\" in <node>*",
+                       "chase: test.osbt.xml: 2 errors; a batch run needs a document without errors"}
+        << QStringList();
+
+    // The shipped document declares a node type that no tree uses.
+    const QString unused = "test.osbt.xml:*: warning: node type \"stopMove\" is declared but no tree uses it";
+    QTest::newRow("warnings are listed and played past") << shippedDocument() << 0 << QStringList{unused} << QStringList{unused};
+}
+
 void tst_BatchRun::documentProblemsEndABatchRun()
 {
-    QByteArray document = mazeDocument({{10, wanderBody({"goUpNode"})}, {7, wanderBody({"goDownNode"})}});
-    // The guard's tree (7) comes first in the document.
-    document.replace("<node nodetype=\"goDownNode\"/>", "<node nodetype=\"noSuchNode\"/>");
-    document.replace("<node nodetype=\"goUpNode\"/>", "<node nodetype=\"neitherThis\"/>");
-    ChaseProcess chase(document);
-    QVERIFY(chase.run({"--headless", "--games", "3", "--out", "out"}, runLimitMs));
-    QCOMPARE(chase.exitCode(), 1);
-    const QStringList lines = chase.standardError().split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 3);
-    QVERIFY2(lines.at(0).startsWith("chase: test.osbt.xml: unknown node type \"noSuchNode\" in <node> at line "), qPrintable(lines.at(0)));
-    QVERIFY2(lines.at(1).startsWith("chase: test.osbt.xml: unknown node type \"neitherThis\" in <node> at line "), qPrintable(lines.at(1)));
-    QCOMPARE(lines.at(2), QString("chase: test.osbt.xml: 2 reading problems; a batch run needs a document without any"));
-    QVERIFY(!QFileInfo::exists(chase.filePath("out")));
+    QFETCH(QByteArray, document);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, warnings);
 
-    // Without --games the program reads what it can and plays, as it always has.
+    ChaseProcess check(document);
+    QVERIFY(check.run({"--check", "test.osbt.xml"}, runLimitMs));
+    QCOMPARE(check.exitCode(), exitCode);
+
+    ChaseProcess chase(document);
+    QVERIFY(chase.run({"--headless", "--quiet", "--games", "3", "--speed", "max", "--max-steps", "50",
+                       "--no-screenshots", "--out", "out"},
+                      runLimitMs));
+    QCOMPARE(chase.exitCode(), exitCode);
+    // Every line --check writes, in its order, then the verdict.
+    const QStringList written = chase.standardError().split('\n', Qt::SkipEmptyParts);
+    const QStringList checked = QString::fromUtf8(check.standardOutput()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY2(written.mid(0, checked.size()) == checked, chase.errorTail().constData());
+    for (const QString &line : lines) {
+        const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(line, QRegularExpression::UnanchoredWildcardConversion));
+        QVERIFY2(written.indexOf(pattern) >= 0, qPrintable(line));
+    }
+    if (exitCode != 0) {
+        QVERIFY(!QFileInfo::exists(chase.filePath("out")));
+        return;
+    }
+    const QJsonArray listed = summaryOf(chase, "out").value("document_warnings").toArray();
+    QCOMPARE(listed.size(), warnings.size());
+    for (int i = 0; i < warnings.size(); ++i) {
+        const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(warnings.at(i), QRegularExpression::UnanchoredWildcardConversion));
+        QVERIFY2(pattern.match(listed.at(i).toString()).hasMatch(), qPrintable(listed.at(i).toString()));
+    }
+    QCOMPARE(summaryOf(chase, "out").value("games").toInt(), 3);
+}
+
+// Without --games the program reads what it can and plays, as it always has.
+void tst_BatchRun::documentProblemsDoNotStopAWindowRun()
+{
+    QByteArray document = mazeDocument({{10, wanderBody({"goUpNode"})}, {7, wanderBody({"goDownNode"})}});
+    document.replace("<node nodetype=\"goUpNode\"/>", "<node nodetype=\"neitherThis\"/>");
     ChaseProcess interactive(document);
     QVERIFY(interactive.start({"--headless", "--out", "out"}));
     QVERIFY2(interactive.waitForError("unknown node type \"neitherThis\"", 30000), interactive.errorTail().constData());
