@@ -132,26 +132,33 @@ void RunSummary::setExtra(const QString &key, const QJsonValue &value)
     extra.insert(key, value);
 }
 
-QJsonObject RunSummary::toJson() const
+namespace {
+
+// Counts per outcome, and the guard's steps and the games' lengths.
+struct GameTallies
 {
-    const QJsonValue null(QJsonValue::Null);
     QJsonObject outcomes{{"caught", 0}, {"won", 0}, {"limit", 0}, {"reset", 0}};
-    QList<double> caughtSteps, steps, milliseconds;
+    QList<double> caughtSteps;
+    QList<double> steps;
+    QList<double> milliseconds;
+};
+
+GameTallies tally(const QList<GameResult> &results)
+{
+    GameTallies tallies;
     for (const GameResult &result : results) {
         const QString name = GameResult::outcomeName(result.outcome);
-        outcomes.insert(name, outcomes.value(name).toInt() + 1);
+        tallies.outcomes.insert(name, tallies.outcomes.value(name).toInt() + 1);
         if (result.outcome == GameResult::Outcome::Caught)
-            caughtSteps << result.guardSteps;
-        steps << result.guardSteps;
-        milliseconds << double(result.durationMs);
+            tallies.caughtSteps << result.guardSteps;
+        tallies.steps << result.guardSteps;
+        tallies.milliseconds << double(result.durationMs);
     }
+    return tallies;
+}
 
-    std::optional<InterestFigures> interest = finalInterest;
-    if (!interest && !results.isEmpty()) {
-        const GameResult &last = results.constLast();
-        interest = InterestFigures{last.interest, last.challenge, last.behaviorDiversity, last.spatialDiversity};
-    }
-
+QJsonArray selectorsJson(const QList<SelectorWeights> &selectors)
+{
     QJsonArray weights;
     for (const SelectorWeights &selector : selectors) {
         QJsonArray values;
@@ -159,7 +166,11 @@ QJsonObject RunSummary::toJson() const
             values << figure(weight);
         weights << QJsonObject{{"tree", selector.tree}, {"node", selector.node}, {"weights", values}};
     }
+    return weights;
+}
 
+QJsonArray treesJson(const QList<TreeCounts> &treeCounts)
+{
     QJsonArray trees;
     for (const TreeCounts &tree : treeCounts) {
         QJsonArray nodes;
@@ -172,6 +183,20 @@ QJsonObject RunSummary::toJson() const
         }
         trees << QJsonObject{{"tree", tree.tree}, {"nodes", nodes}};
     }
+    return trees;
+}
+
+} // namespace
+
+QJsonObject RunSummary::toJson() const
+{
+    const QJsonValue null(QJsonValue::Null);
+    const GameTallies tallies = tally(results);
+    std::optional<InterestFigures> interest = finalInterest;
+    if (!interest && !results.isEmpty()) {
+        const GameResult &last = results.constLast();
+        interest = InterestFigures{last.interest, last.challenge, last.behaviorDiversity, last.spatialDiversity};
+    }
 
     QJsonObject summary{
         {"program", "chase"},
@@ -182,14 +207,14 @@ QJsonObject RunSummary::toJson() const
         {"seed_given", seedGiven},
         {"games", int(results.size())},
         {"games_requested", gamesRequested > 0 ? QJsonValue(gamesRequested) : null},
-        {"outcomes", outcomes},
-        {"guard_steps_caught", describe(caughtSteps, true)},
+        {"outcomes", tallies.outcomes},
+        {"guard_steps_caught", describe(tallies.caughtSteps, true)},
         // A game's length in steps is the guard's cell entries: the clock
         // that the step limit counts too.
-        {"game_length", QJsonObject{{"steps", describe(steps, false)}, {"ms", describe(milliseconds, false)}}},
+        {"game_length", QJsonObject{{"steps", describe(tallies.steps, false)}, {"ms", describe(tallies.milliseconds, false)}}},
         {"interest", interest ? QJsonValue(interestObject(*interest)) : null},
-        {"selector_weights", weights},
-        {"trees", trees},
+        {"selector_weights", selectorsJson(selectors)},
+        {"trees", treesJson(treeCounts)},
         {"wall_time_ms", double(wallTimeMs)},
         {"games_per_minute", wallTimeMs > 0 ? number(results.size() * 60000.0 / double(wallTimeMs)) : null},
     };

@@ -161,20 +161,10 @@ void GameItem::setPenLater(const QPen &pen)
         setPen(pen);
         return;
     }
-    bool post;
-    {
-        AnnotatedLocker locker(&laterLock);
+    storeLater([&] {
         laterPen = pen;
         penPending = true;
-        post = !applyPosted;
-        applyPosted = true;
-    }
-    // Posted by name, so that everything the GUI thread reads was written
-    // under laterLock.
-    if (post) {
-        const TsanQueuedPost posting;
-        QMetaObject::invokeMethod(this, "applyLater", Qt::QueuedConnection);
-    }
+    });
 }
 
 void GameItem::setBrushLater(const QBrush &brush)
@@ -183,14 +173,23 @@ void GameItem::setBrushLater(const QBrush &brush)
         setBrush(brush);
         return;
     }
+    storeLater([&] {
+        laterBrush = brush;
+        brushPending = true;
+    });
+}
+
+void GameItem::storeLater(const std::function<void()> &store)
+{
     bool post;
     {
         AnnotatedLocker locker(&laterLock);
-        laterBrush = brush;
-        brushPending = true;
+        store();
         post = !applyPosted;
         applyPosted = true;
     }
+    // Posted by name, so that everything the GUI thread reads was written
+    // under laterLock.
     if (post) {
         const TsanQueuedPost posting;
         QMetaObject::invokeMethod(this, "applyLater", Qt::QueuedConnection);

@@ -22,6 +22,7 @@
 #include <QPoint>
 #include <QPolygonF>
 #include <atomic>
+#include <functional>
 
 class Maze;
 class QTimeLine;
@@ -127,6 +128,9 @@ protected:
 private:
     // Carries out the pen and brush changes that tree threads asked for.
     Q_INVOKABLE void applyLater();
+    // Runs store (which notes a change) under laterLock, and has
+    // applyLater() called unless a call is on its way.
+    void storeLater(const std::function<void()> &store);
 
     // The latest pen and brush asked for and not yet applied, and whether a
     // call of applyLater() is on its way; all guarded by laterLock.

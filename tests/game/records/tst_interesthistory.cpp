@@ -66,7 +66,7 @@ void tst_InterestHistory::pointPerGame()
     QCOMPARE(history.published().interest, 0.0);
 
     // One game: T = (1 - 4/4)^0.5 = 0, S = 0 (N = 1), I = H / 4.
-    const InterestChart::Figures first = history.add(caughtAfterFour());
+    const GameInterest first = history.add(caughtAfterFour());
     QCOMPARE(first.interest, 0.25);
     QCOMPARE(first.challenge, 0.125);
     QCOMPARE(first.behavioral, 0.0625);
@@ -76,7 +76,7 @@ void tst_InterestHistory::pointPerGame()
     // t_max = 8 observed, t = {4, 8}: T = (1 - 6/8)^0.5 = 1/2;
     // sigma = sqrt(8), sigma_max = 1/2 sqrt(2) (8 - 2), S = 2/3;
     // H = (1/16 + 1) / 2; I = (T + 2 S + H) / 4.
-    const InterestChart::Figures second = history.add(wonAfterEight());
+    const GameInterest second = history.add(wonAfterEight());
     const double expected = (0.5 + 2.0 * 2.0 / 3.0 + (0.0625 + 1.0) / 2.0) / 4.0;
     QCOMPARE(second.published, expected);
     const PublishedInterest::Figures published = history.published();
@@ -87,7 +87,7 @@ void tst_InterestHistory::pointPerGame()
     QVERIFY(published.tMaxObserved);
     QCOMPARE(published.games, 2);
 
-    const QList<InterestChart::Figures> games = history.games();
+    const QList<GameInterest> games = history.games();
     QCOMPARE(games.size(), 2);
     QCOMPARE(games.at(0).published, first.published);
     QCOMPARE(games.at(1).interest, 0.5);
@@ -120,7 +120,7 @@ void tst_InterestHistory::resetGameIsNoHunt()
     InterestHistory history(shortestOfTwo());
     history.add(caughtAfterFour());
     const double played = history.add(wonAfterEight()).published;
-    const InterestChart::Figures reset = history.add(gameWith(GameResult::Outcome::Reset, {{40, 30}}, 0.5f));
+    const GameInterest reset = history.add(gameWith(GameResult::Outcome::Reset, {{40, 30}}, 0.5f));
     QCOMPARE(reset.published, played);
     QCOMPARE(history.published().games, 2);
     QCOMPARE(history.published().tMax, 8);
