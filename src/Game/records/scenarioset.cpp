@@ -110,6 +110,29 @@ bool ScenarioSet::save(QString fileName)
     return file.commit();
 }
 
+namespace {
+
+// One record's line: a count per cell, ":"-separated, none negative, their
+// total within the record's counters.
+bool readCounts(const QString &line, QList<int> *counts)
+{
+    const QStringList countTexts = line.split(':');
+    if (countTexts.size() != Board::cellCount)
+        return false;
+    qint64 total = 0;
+    for (const QString &text : countTexts) {
+        bool ok = false;
+        const int count = text.toInt(&ok);
+        if (!ok || count < 0)
+            return false;
+        total += count;
+        *counts << count;
+    }
+    return total <= std::numeric_limits<int>::max();
+}
+
+} // namespace
+
 bool ScenarioSet::load(QString fileName)
 {
     QFile file(fileName);
@@ -132,21 +155,8 @@ bool ScenarioSet::load(QString fileName)
     // set as it was.
     QList<QList<int>> records;
     for (int line = 1; line < lines.size(); ++line) {
-        const QStringList countTexts = lines.at(line).split(':');
-        if (countTexts.size() != Board::cellCount)
-            return false;
         QList<int> counts;
-        qint64 total = 0;
-        for (const QString &text : countTexts) {
-            bool ok = false;
-            const int count = text.toInt(&ok);
-            if (!ok || count < 0)
-                return false;
-            total += count;
-            counts << count;
-        }
-        // The record's counters hold the total; it must fit them.
-        if (total > std::numeric_limits<int>::max())
+        if (!readCounts(lines.at(line), &counts))
             return false;
         records << counts;
     }
