@@ -13,6 +13,7 @@
 #include "documentfile.h"
 #include "enemy.h"
 #include "gameitem.h"
+#include "gameevents.h"
 #include "gamelog.h"
 #include "guard.h"
 #include "gamewindow.h"
@@ -38,7 +39,7 @@ constexpr int maximumGuards = int(sizeof(guardTrees) / sizeof(guardTrees[0]));
 
 Game::Game(GameWindow *ui, const RunOptions &options)
     : Maze(nullptr), ui(ui), runners(new RunnerSet(this)), options(options),
-      history(InterestHistory::parametersFor(options))
+      history(InterestHistory::parametersFor(options)), cycle(new GameEvents(this))
 {
     ThreadRandom::seed(ThreadRandom::controllerSeed(0, ThreadRandom::windowRole));
     buildBoard();
@@ -441,7 +442,12 @@ void Game::announceEnd()
     GameResult result = record;
     completeResult(result);
     history.add(result);
-    emit gameEnded(result);
+    emit cycle->gameEnded(result);
+}
+
+GameEvents *Game::events() const
+{
+    return cycle;
 }
 
 const InterestHistory &Game::interestHistory() const

@@ -22,6 +22,7 @@ class RunnerSet;
 class Scenario;
 class TickDriver;
 class ScenarioSet;
+class GameEvents;
 class GameWindow;
 class QFile;
 class QKeyEvent;
@@ -72,7 +73,7 @@ public:
     // has ended (Reset until then), its counts and the set's figures now.
     GameResult currentResult() const;
     // Whether a game has been started and its result not yet handed out by
-    // gameEnded().
+    // GameEvents::gameEnded().
     bool hasGameInProgress() const;
 
     // Whether the game in progress has ended. The first end decides its
@@ -86,8 +87,11 @@ public:
     // every capture. Null when no document was read.
     Scenario *visitsRecord() const;
 
+    // Where the game cycle's signals come from (GameEvents::GameEvents::gameEnded()).
+    GameEvents *events() const;
+
     // The interest figures of every game ended so far, added before
-    // gameEnded() reports the game.
+    // GameEvents::gameEnded() reports the game.
     const InterestHistory &interestHistory() const;
 
     // The brain read from the document; null when none was read.
@@ -107,13 +111,6 @@ public:
     ScenarioSet *ss = nullptr;
     QFile *logFile = nullptr;
     int gameCounter = 0;
-
-signals:
-    // A game is over: every runner has ended (or shutdown() stopped the
-    // game in progress, with outcome Reset unless it had ended already).
-    // Emitted before the next game starts; a receiver that calls
-    // shutdown() keeps it from starting.
-    void gameEnded(const GameResult &result);
 
 public slots:
     void resetAfterWon();
@@ -151,7 +148,7 @@ private:
     // The set's figures, the goals and the number into result.
     void completeResult(GameResult &result) const;
     // The game in progress is over: its result, completed, goes to the
-    // history and out through gameEnded().
+    // history and out through GameEvents::gameEnded().
     void announceEnd();
 
     GameWindow *ui = nullptr;
@@ -175,6 +172,7 @@ private:
     // The game in progress.
     GameResult record;
     InterestHistory history;
+    GameEvents *cycle = nullptr;
     bool outcomeDecided = false;
     bool inProgress = false;
     QElapsedTimer clock;

@@ -10,6 +10,7 @@
 #include "documentfile.h"
 #include "enemy.h"
 #include "game.h"
+#include "gameevents.h"
 #include "nodeparameters.h"
 #include "interesthistory.h"
 #include "scenario.h"
@@ -122,7 +123,7 @@ void BatchRun::attach(Game *scene, std::function<void()> end)
     progress = std::make_unique<ProgressLine>(&errorOutput, terminal ? ProgressLine::Style::Terminal : ProgressLine::Style::Plain,
                                               options.games, options.quiet);
     wallClock.start();
-    connect(scene, &Game::gameEnded, this, &BatchRun::record);
+    connect(scene->events(), &GameEvents::gameEnded, this, &BatchRun::record);
 }
 
 void BatchRun::record(const GameResult &result)

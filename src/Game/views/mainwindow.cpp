@@ -10,6 +10,7 @@
 
 #include "agent.h"
 #include "game.h"
+#include "gameevents.h"
 #include "interestchart.h"
 #include "player.h"
 #include "scenarioset.h"
@@ -88,7 +89,7 @@ void MainWindow::createInterestDock(QMenu *view)
     showInterest->setText(tr("Interest over games"));
     showInterest->setObjectName(QStringLiteral("actionInterest"));
     view->addAction(showInterest);
-    connect(game, &Game::gameEnded, this, &MainWindow::addInterestPoint);
+    connect(game->events(), &GameEvents::gameEnded, this, &MainWindow::addInterestPoint);
 }
 
 void MainWindow::createVisitsMap(QMenu *view)

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "game.h"
+#include "gameevents.h"
 #include "gameitem.h"
 #include "mainwindow.h"
 #include "mazescene.h"
@@ -68,7 +69,7 @@ void tst_GameResults::resetButtonEndsTheGameAsReset()
     MainWindow window(options);
     window.show();
     Game *game = window.scene();
-    QSignalSpy ended(game, &Game::gameEnded);
+    QSignalSpy ended(game->events(), &GameEvents::gameEnded);
     QTRY_VERIFY_WITH_TIMEOUT(game->currentResult().playerSteps > 0, waitMs);
 
     window.findChild<QPushButton *>("pushButton_5")->click();
@@ -92,7 +93,7 @@ void tst_GameResults::firstEndDecides()
     MainWindow window;
     window.show();
     Game *game = window.scene();
-    QSignalSpy ended(game, &Game::gameEnded);
+    QSignalSpy ended(game->events(), &GameEvents::gameEnded);
     for (int i = 0; i < 3; ++i)
         game->goals.at(i)->setVisible(false);
     game->goals.at(3)->takeGoal();

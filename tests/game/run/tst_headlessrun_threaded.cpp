@@ -8,6 +8,7 @@
 
 #include "chaseprocess.h"
 #include "game.h"
+#include "gameevents.h"
 #include "headlessrun.h"
 #include "mazescene.h"
 #include "pace.h"
@@ -31,7 +32,7 @@ void tst_HeadlessRun::playsWithoutAnyWidget()
     options.maxSteps = 200;
 
     HeadlessRun run(options);
-    QSignalSpy ended(run.scene(), &Game::gameEnded);
+    QSignalSpy ended(run.scene()->events(), &GameEvents::gameEnded);
     QTRY_VERIFY_WITH_TIMEOUT(ended.count() >= 2, 60000);
     QVERIFY(QApplication::allWidgets().isEmpty());
     QVERIFY(QGuiApplication::topLevelWindows().isEmpty());

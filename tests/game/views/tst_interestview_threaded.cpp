@@ -12,6 +12,7 @@
 
 #include "agent.h"
 #include "game.h"
+#include "gameevents.h"
 #include "interestchart.h"
 #include "mainwindow.h"
 #include "mazescene.h"
@@ -69,7 +70,7 @@ void tst_InterestView::chartGetsAPointPerGame()
     MazeDirectory directory(shippedDocument());
     const RunOptions options = quickGames();
     MainWindow window(options);
-    QSignalSpy ended(window.scene(), &Game::gameEnded);
+    QSignalSpy ended(window.scene()->events(), &GameEvents::gameEnded);
     window.show();
 
     QAction *show = viewAction(window, "Interest over games");
@@ -114,7 +115,7 @@ void tst_InterestView::heatMapFollowsTheGuard()
     MainWindow window(quickGames());
     Game *game = window.scene();
     QCOMPARE(game->guardFigures().size(), 1);
-    QSignalSpy ended(game, &Game::gameEnded);
+    QSignalSpy ended(game->events(), &GameEvents::gameEnded);
 
     QAction *visits = viewAction(window, "Visits");
     QVERIFY(visits);
