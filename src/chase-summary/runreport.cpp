@@ -218,13 +218,23 @@ QString RunReport::Run::label() const
     return setting() + QStringLiteral(" seed %1").arg(seed);
 }
 
-bool RunReport::read(const QString &directory, Run *run, QString *error)
-{
-    *run = Run();
-    run->directory = directory;
-    const QDir dir(directory);
+namespace {
 
-    const QString summaryName = dir.filePath(QStringLiteral("summary.json"));
+// The games' counts per outcome and the steps of the captures.
+void tally(const QList<Game> &games, RunReport::Run *run)
+{
+    run->games = int(games.size());
+    for (const Game &game : games) {
+        run->caught += game.caught ? 1 : 0;
+        run->won += game.won ? 1 : 0;
+        run->limit += game.limit ? 1 : 0;
+        if (game.caught)
+            run->caughtSteps << game.steps;
+    }
+}
+
+bool readSummary(const QString &summaryName, QJsonObject *summary, QString *error)
+{
     QFile summaryFile(summaryName);
     if (!summaryFile.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read %1: %2").arg(summaryName, summaryFile.errorString());
@@ -236,19 +246,26 @@ bool RunReport::read(const QString &directory, Run *run, QString *error)
         *error = QStringLiteral("%1: not a JSON object (%2)").arg(summaryName, parseError.errorString());
         return false;
     }
-    const QJsonObject summary = document.object();
+    *summary = document.object();
+    return true;
+}
+
+} // namespace
+
+bool RunReport::read(const QString &directory, Run *run, QString *error)
+{
+    *run = Run();
+    run->directory = directory;
+    const QDir dir(directory);
+
+    QJsonObject summary;
+    if (!readSummary(dir.filePath(QStringLiteral("summary.json")), &summary, error))
+        return false;
 
     QList<Game> games;
     if (!readResults(dir.filePath(QStringLiteral("results.csv")), &games, error))
         return false;
-    run->games = int(games.size());
-    for (const Game &game : std::as_const(games)) {
-        run->caught += game.caught ? 1 : 0;
-        run->won += game.won ? 1 : 0;
-        run->limit += game.limit ? 1 : 0;
-        if (game.caught)
-            run->caughtSteps << game.steps;
-    }
+    tally(games, run);
 
     QStringList arguments;
     for (const QJsonValue &argument : summary.value(QStringLiteral("arguments")).toArray())
