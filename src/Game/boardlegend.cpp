@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int swatchSize = 24;
+constexpr int swatchSize = 22;
 
 // A cell's or figure's outline, filled as given, on the window's background.
 QPixmap swatch(const QPolygonF &outline, const QColor &fill, Qt::PenStyle pen = Qt::SolidLine)
@@ -90,7 +90,7 @@ void BoardLegend::clearEntries()
     shown.clear();
 }
 
-void BoardLegend::addEntry(const QPixmap &picture, const QColor &colour, const QString &text)
+void BoardLegend::addEntry(const QPixmap &picture, const QColor &colour, const QString &text, const QString &more)
 {
     const int index = int(shown.size());
     // Two entries a row.
@@ -99,26 +99,28 @@ void BoardLegend::addEntry(const QPixmap &picture, const QColor &colour, const Q
     auto *image = new QLabel(this);
     image->setPixmap(picture);
     auto *label = new QLabel(text, this);
-    label->setWordWrap(true);
+    label->setToolTip(more);
+    image->setToolTip(more);
     label->setObjectName(QStringLiteral("legendEntry_") + QString::number(index));
     grid->addWidget(image, row, column, Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(label, row, column + 1);
     grid->setColumnStretch(column + 1, 1);
-    shown.append({colour, text});
+    shown.append({colour, text, more});
 }
 
 void BoardLegend::addBoardEntries(Game *game)
 {
     if (GameItem *wall = firstCellOf(game, Board::Wall))
-        addEntry(swatch(wall->polygon(), wall->brush().color()), wall->brush().color(), tr("Wall"));
+        addEntry(swatch(wall->polygon(), wall->brush().color()), wall->brush().color(), tr("Wall"),
+                 tr("A wall: no figure enters it"));
     if (GameItem *floor = firstCellOf(game, Board::Floor)) {
-        const QList<QColor> steps{floor->brush().color(), floorAfter(25), floorAfter(60), floorAfter(150)};
-        addEntry(swatches(floor->polygon(), steps), floor->brush().color(),
+        const QList<QColor> steps{floor->brush().color(), floorAfter(40), floorAfter(150)};
+        addEntry(swatches(floor->polygon(), steps), floor->brush().color(), tr("Floor; greyer at each guard entry"),
                  tr("Floor: grey, then black, the more often a guard has entered it since the program started"));
     }
     if (GameItem *goal = firstCellOf(game, Board::Goal))
-        addEntry(swatch(goal->polygon(), goal->brush().color()), goal->brush().color(),
-                 tr("Goal: the player wins when it has collected all seven"));
+        addEntry(swatch(goal->polygon(), goal->brush().color()), goal->brush().color(), tr("Goal (collect all seven)"),
+                 tr("A goal: the player wins when it has collected all seven"));
 }
 
 void BoardLegend::addFigureEntries(Game *game)
@@ -126,23 +128,23 @@ void BoardLegend::addFigureEntries(Game *game)
     const QColor goalColour = game->goals.isEmpty() ? QColor(Qt::blue) : game->goals.constFirst()->brush().color();
     if (Player *player = game->marker) {
         const QColor colour = player->brush().color();
-        addEntry(swatches(player->polygon(), {colour, goalColour}), colour,
-                 tr("Player; the goals' blue while a guard is near (its tree's isClose holds)"));
+        addEntry(swatches(player->polygon(), {colour, goalColour}), colour, tr("Player; blue: a guard is near"),
+                 tr("The player; it takes the goals' blue while a guard is near (its tree's isClose holds)"));
     }
     const QList<Agent *> guards = game->guardFigures();
     for (int i = 0; i < guards.size(); ++i) {
         const QColor colour = guards.at(i)->brush().color();
         const QString name = guards.size() > 1 ? tr("Guard %1").arg(i + 1) : tr("Guard");
-        addEntry(swatch(guards.at(i)->polygon(), colour), colour, tr("%1: hunts the player").arg(name));
+        addEntry(swatch(guards.at(i)->polygon(), colour), colour, name, tr("%1: hunts the player").arg(name));
     }
     if (game->marker && !guards.isEmpty())
         addEntry(swatch(game->marker->polygon(), Qt::white, Qt::DotLine), QColor(Qt::transparent),
-                 tr("Dotted outline: the figure another figure's tree found nearest"));
+                 tr("Dotted: the nearest figure"), tr("Dotted outline: the figure another figure's tree found nearest"));
 }
 
 void BoardLegend::addHeatScale()
 {
-    const int width = 4 * swatchSize;
+    const int width = 3 * swatchSize;
     QPixmap scale(width, swatchSize);
     scale.fill(Qt::transparent);
     QPainter painter(&scale);
@@ -153,8 +155,7 @@ void BoardLegend::addHeatScale()
         painter.fillRect(QRectF(i * double(width) / steps, 4, double(width) / steps + 1, swatchSize - 8), colour);
     }
     painter.end();
-    QColor most = VisitsHeatMap::colourFor(1, 1);
-    addEntry(scale, most,
+    addEntry(scale, VisitsHeatMap::colourFor(1, 1), tr("Visits: entries, one to most"),
              tr("View → Visits: the guard's entries into each cell in this record, from one (left) to the "
                 "most-entered cell (right)"));
 }

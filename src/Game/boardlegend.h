@@ -20,11 +20,13 @@ class BoardLegend : public QWidget
 public:
     explicit BoardLegend(QWidget *parent = nullptr);
 
-    // One entry: the colour it explains and its text.
+    // One entry: the colour it explains, its text and the longer
+    // explanation of its tool tip.
     struct Entry
     {
         QColor colour;
         QString text;
+        QString explanation;
     };
 
     // Rebuilds the entries for game's board and figures.
@@ -36,7 +38,7 @@ public:
 
 private:
     void clearEntries();
-    void addEntry(const QPixmap &swatch, const QColor &colour, const QString &text);
+    void addEntry(const QPixmap &swatch, const QColor &colour, const QString &text, const QString &more);
     void addBoardEntries(Game *game);
     void addFigureEntries(Game *game);
     void addHeatScale();

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -123,8 +124,10 @@ void MainWindow::createTreesDock(QMenu *view)
     connect(trees, &QDockWidget::visibilityChanged, this, [this, dockHeight](bool visible) {
         if (visible && sizeWithoutDock.isValid()) {
             const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
-            resize(sizeWithoutDock.width() + separator + trees->sizeHint().width(),
-                   qMax(sizeWithoutDock.height(), dockHeight));
+            const QSize wanted(sizeWithoutDock.width() + separator + trees->sizeHint().width(),
+                               qMax(sizeWithoutDock.height(), dockHeight));
+            // Never past the screen's edge.
+            resize(wanted.boundedTo(screen()->availableGeometry().size()));
         }
     });
     QAction *showTrees = trees->toggleViewAction();

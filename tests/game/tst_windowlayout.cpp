@@ -208,10 +208,10 @@ void tst_WindowLayout::legendExplainsEveryColour()
         QVERIFY2(colours.contains(colour), qPrintable(colour.name()));
     QStringList texts;
     for (const BoardLegend::Entry &entry : window.legend()->entries())
-        texts << entry.text;
+        texts << entry.text + ": " + entry.explanation;
     const QString all = texts.join('\n');
     QVERIFY2(all.contains("grey, then black"), qPrintable(all));
-    QVERIFY2(all.contains("the goals' blue while a guard is near"), qPrintable(all));
+    QVERIFY2(all.contains("takes the goals' blue while a guard is near"), qPrintable(all));
     QVERIFY2(all.contains("Visits"), qPrintable(all));
     // The floor darkens as the guard does it.
     QCOMPARE(BoardLegend::floorAfter(2), QColor(Qt::white).darker(102).darker(102));
