@@ -133,7 +133,9 @@ void BatchRun::attach(Game *scene, QWidget *shown)
 {
     game = scene;
     window = shown;
-    terminal = ProgressLine::styleOf(2) == ProgressLine::Style::Terminal;
+    // With --verbose the debug lines share the terminal: a line rewritten
+    // in place would be glued to them.
+    terminal = !options.verbose && ProgressLine::styleOf(2) == ProgressLine::Style::Terminal;
     progress = std::make_unique<ProgressLine>(&errorOutput, terminal ? ProgressLine::Style::Terminal : ProgressLine::Style::Plain,
                                               options.games, options.quiet);
     wallClock.start();

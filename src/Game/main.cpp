@@ -7,6 +7,7 @@
 #include "batchrun.h"
 #include "closeonsignal.h"
 #include "commandline.h"
+#include "debugoutput.h"
 #include "documentcheck.h"
 #include "mainwindow.h"
 #include "pace.h"
@@ -48,6 +49,10 @@ int main(int argc, char *argv[])
             return exitCode;
     }
     CommandLine::applyBeforeApplication(options);
+    // The output directory exists by now.
+    QString debugProblem;
+    if (!DebugOutput::install(options, &debugProblem))
+        CommandLine::report({CommandLine::Result::Exit, options, QStringLiteral("chase: cannot write ") + debugProblem, 2, QString()});
     ThreadRandom::setRunSeed(options.seed);
     Pace::setLockstep(options.lockstep);
     if (options.maxSpeed)
@@ -78,5 +83,6 @@ int main(int argc, char *argv[])
     // Every runner has been joined by now (closing the window did it); the
     // game in progress, if any, has been recorded as reset.
     batch->finish();
+    DebugOutput::finish();
     return exitCode != 0 ? exitCode : batch->exitCode();
 }
