@@ -1,5 +1,6 @@
 #include "batchrun.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QWidget>
 
@@ -74,6 +75,17 @@ void printError(const QString &line)
 QString quoted(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// As chase-summary labels a run: its parameters, its document's file name
+// and its seed.
+QString runLabel(const RunOptions &options)
+{
+    QStringList parts;
+    for (const NodeParameter &parameter : options.parameters)
+        parts << parameter.node + QLatin1Char('.') + parameter.property + QLatin1Char('=') + parameter.value;
+    parts << QFileInfo(options.document).fileName() << QStringLiteral("seed %1").arg(options.seed);
+    return parts.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -185,7 +197,7 @@ void BatchRun::finish()
         Scenario visits;
         interest.addVisitsTo(&visits);
         QString problem;
-        if (!Plots::write(options.outputDirectory, interest.games(), &visits, &problem))
+        if (!Plots::write(options.outputDirectory, interest.games(), &visits, runLabel(options), &problem))
             reportError(QStringLiteral("chase: --plots: ") + problem);
     }
     if (progress)
