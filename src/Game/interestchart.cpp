@@ -20,7 +20,7 @@ InterestChart::InterestChart(QWidget *parent)
     gameAxis->setTickType(QValueAxis::TicksDynamic);
     gameAxis->setTickAnchor(0);
     valueAxis = new QValueAxis;
-    valueAxis->setTitleText(tr("Score (0 = least, 1 = most)"));
+    valueAxis->setTitleText(tr("Score (0 to 1)"));
     chart->addAxis(gameAxis, Qt::AlignBottom);
     chart->addAxis(valueAxis, Qt::AlignLeft);
 

@@ -52,7 +52,7 @@ void tst_InterestChart::pointsFollowTheGames()
     QList<QString> axes;
     for (QAbstractAxis *axis : chart.chart()->axes())
         axes << axis->titleText();
-    QCOMPARE(axes, (QList<QString>{"Game", "Score (0 = least, 1 = most)"}));
+    QCOMPARE(axes, (QList<QString>{"Game", "Score (0 to 1)"}));
     QCOMPARE(chart.chart()->title(), QStringLiteral("Interest over games"));
     chart.setRunLabel("guard near.distance=5 test.osbt.xml seed 1");
     QCOMPARE(chart.chart()->title(), QStringLiteral("Interest over games: guard near.distance=5 test.osbt.xml seed 1"));

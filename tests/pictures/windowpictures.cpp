@@ -90,6 +90,10 @@ bool playing(const QString &document)
     window.resize(1590, 990);
     settle(1500);
     saved &= save(&window, "large-window.png");
+    // The counter as it reads after 42 games.
+    window.updateInterest(42);
+    auto *counter = window.findChild<QWidget *>("lcdNumber");
+    saved &= counter->grab().save(QDir(outputDirectory).filePath("game-counter.png"));
     window.close();
     return saved;
 }
