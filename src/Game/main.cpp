@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <cstdio>
 #include <memory>
 
 #include "batchrun.h"
@@ -27,6 +28,22 @@ int documentAction(const CommandLine::Result &command, int argc, char *argv[])
     return DocumentCheck::dumpTrees(document, command.dumpTarget, out, errors);
 }
 
+// Before the application object: the platform, where the debug lines go
+// (the output directory exists by now), the seed and the pace.
+void prepareProcess(const RunOptions &options)
+{
+    CommandLine::applyBeforeApplication(options);
+    QString debugProblem;
+    if (!DebugOutput::install(options, &debugProblem))
+        std::fputs(qPrintable(QStringLiteral("chase: cannot write %1\n").arg(debugProblem)), stderr);
+    ThreadRandom::setRunSeed(options.seed);
+    Pace::setLockstep(options.lockstep);
+    if (options.maxSpeed)
+        Pace::setMaximum();
+    else
+        Pace::setSpeed(options.speed);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -48,17 +65,7 @@ int main(int argc, char *argv[])
         if (const int exitCode = BatchRun::check(options, &document))
             return exitCode;
     }
-    CommandLine::applyBeforeApplication(options);
-    // The output directory exists by now.
-    QString debugProblem;
-    if (!DebugOutput::install(options, &debugProblem))
-        CommandLine::report({CommandLine::Result::Exit, options, QStringLiteral("chase: cannot write ") + debugProblem, 2, QString()});
-    ThreadRandom::setRunSeed(options.seed);
-    Pace::setLockstep(options.lockstep);
-    if (options.maxSpeed)
-        Pace::setMaximum();
-    else
-        Pace::setSpeed(options.speed);
+    prepareProcess(options);
 
     QApplication application(argc, argv);
     // SIGTERM and SIGINT close the window as its close button does; the
