@@ -100,9 +100,8 @@ bool playing(const QString &document)
 
 bool cannotPlay()
 {
-    QTemporaryDir empty;
+    // The working directory holds no document.
     RunOptions options;
-    options.document = empty.filePath("test.osbt.xml");
     MainWindow window(options);
     window.move(0, 0);
     window.show();
