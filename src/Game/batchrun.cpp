@@ -178,7 +178,7 @@ void BatchRun::finish()
                         .arg(game->pendingLogLines())
                         .arg(options.outputPath(QStringLiteral("log.txt"))));
     if (options.lockstep)
-        summary.setExtra(QStringLiteral("deterministic"), Enemy::lockstepKept());
+        summary.setExtra(QStringLiteral("deterministic"), !game || game->lockstepKept());
     if (options.plots) {
         Scenario visits;
         interest.addVisitsTo(&visits);

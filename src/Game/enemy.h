@@ -10,54 +10,26 @@
 // lock, and no tree thread holds a lock while it runs a subtree, so the GUI
 // thread never waits for a tree.
 //
-// The locks, what they guard and who waits on them:
-// - mutex guards the figure's returnValue and answerCount. Actions take a
-//   ticket (the count) before they ask and wait on finished until the count
-//   moves past it; answer() and wakeWaiters() advance it. An answer given
-//   between the request and the wait is therefore never missed, and a
-//   spurious wake-up never ends a wait. Idle pauses of loops wait on idle
-//   until wakeWaiters() advances wakeCount, so answers meant for others do
-//   not cut them short.
-// - eventMutex guards moveEventCount. Watchers note the count when they
-//   begin, and wait on eventCond until it moves past what they have seen;
-//   moveEvent() advances it, so an event that falls while a watcher tests
-//   its condition (or runs its child) is seen at its next wait. They also
-//   read their stop flags under it before each wait, so a stop announced by
-//   wakeWaiters() cannot fall between the test and the wait.
-//
-// In a lockstep run (Pace::isLockstep()) neither lock is used: the clock's
-// own lock (in enemy.cpp) guards the answer and move event counts, the
-// returnValue, the pending requests and the records of the tree threads,
-// and every wait, on one condition, ends only when another thread has
-// decided that it is over and counted the waiter as running again. Game
-// time is then a tick count that the GUI thread advances (TickDriver) only
-// while no tree thread runs: a tree thread counts as running from its start
-// until it waits (for an answer, a move event, an idle pause, its workers)
-// and again once its wait is over. Requests wait for the next tick, where
-// the GUI thread hands them to the figures in a fixed order; stops and
-// wakes asked for by a tree thread take effect once every tree thread
-// waits (settle(), before the tick), and so do the requests that a figure
-// answers at once (a refused move): a tree may try again within the tick,
-// as it can within a step of a free run. So what one tree thread does
-// between two such points never depends on how far another has got, and a
-// seed gives the same games under any load.
+// How the threads wait is the protocol's (Handshake), chosen when the
+// controller is made: FreeHandshake, whose locks are the controller's own,
+// or LockstepHandshake, on the game's LockstepClock. Each says what its
+// locks guard and who waits on them.
 #ifndef ENEMY_H
 #define ENEMY_H
 
-#include <QList>
-#include <QMutex>
 #include <QString>
-#include <QWaitCondition>
 #include <atomic>
+#include <memory>
 
 #include "btcharacter.h"
+#include "handshake.h"
 #include "pace.h"
 
 class Agent;
+class LockstepClock;
+class WorkerGroup;
 class btNode;
 class btNodeType;
-class AnnotatedLocker;
-// A tree thread as the lockstep clock counts it (enemy.cpp).
 struct ClockedThread;
 
 class Enemy : public btCharacter
@@ -70,7 +42,10 @@ public:
     static constexpr int normalTimeLimitMs = 30000;
 
     Enemy();
+    // A controller of a free run.
     Enemy(Agent *target, btNode *tree);
+    // A controller of a lockstep run on the game's clock.
+    Enemy(Agent *target, btNode *tree, std::shared_ptr<LockstepClock> clock);
     ~Enemy() override;
 
     // The actions, called from the tree's threads.
@@ -87,10 +62,12 @@ public:
     bool collision();
     bool start();
     QString name();
+    // The name of the tree's root; empty without a tree.
+    QString treeName() const;
 
     // The watchers' wait. seen is the move event count the watcher has
     // seen: take it with moveEventsSoFar() when the watch begins.
-    enum class MoveWait { Event, TimedOut, Stopped };
+    using MoveWait = Handshake::MoveWait;
     quint64 moveEventsSoFar();
     // Event: the figure has ended a step or had a move refused since seen
     // (seen catches up). TimedOut: the event limit passed without one.
@@ -157,55 +134,19 @@ public:
     void idlePause();
     void setIdlePause(int ms);
 
-    // Lockstep. Before a tree thread of controller starts: from now on it
-    // counts as running. order ranks its requests among those of the
-    // controller's other threads at a tick; group: the worker group it
-    // belongs to (0: none). Null without lockstep.
-    static ClockedThread *threadStarting(Enemy *controller, quint64 order, quint64 group = 0);
-    // In the thread itself, the first and the last thing it does.
-    static void threadEntered(ClockedThread *thread);
-    static void threadLeaving();
-
-    // Lockstep: a parallel node's count workers form a group, started with
-    // its id. waitForWorkers(): until every one has ended (true) or
-    // limitTicks have passed (false; 0: no limit). endWorkers(): the group
-    // is over; its stops that have not taken effect are dropped.
-    quint64 beginWorkers(int count);
-    bool waitForWorkers(quint64 group, int limitTicks);
-    void endWorkers(quint64 group);
-    // Lockstep, from a tree thread: once every tree thread waits, raises
-    // the stop flags of types and wakes this controller's waiters (but the
-    // caller's).
-    void stopOnceAllWait(const QList<btNodeType *> &types, quint64 group);
-
-    // Lockstep, the GUI thread's side of a tick (TickDriver).
-    // Waits until no tree thread runs, at most boundMs. A thread still
-    // running then stops counting until it next waits, with a debug line
-    // naming its tree, and the run is no longer deterministic.
-    static void awaitQuietTrees(int boundMs);
-    // While no tree thread runs: carries out at once the stops and wakes
-    // that tree threads have asked for, and lets go the waits that are over
-    // then (a request answered at once, a parallel node whose worker has
-    // ended), so that those trees go on before the tick instead of a tick
-    // later. False when there was nothing to do.
-    static bool settle();
-    // Advances the tick and carries out the stops and wakes that tree
-    // threads asked for since the last one. No wait ends before endTick().
-    static void beginTick();
-    // This controller's pending requests, handed to its figure in the
-    // order of their threads.
-    // False when there was none.
+    // Before a tree thread of this controller starts: the record the
+    // protocol keeps of it (TreeThread::setClock()), null when it keeps
+    // none. order ranks its requests among those of the other threads.
+    ClockedThread *threadStarting(quint64 order);
+    // The threads of one run of a parallel node for self, count of them.
+    std::unique_ptr<WorkerGroup> newWorkerGroup(btCharacter *self, int count);
+    // Lockstep: this controller's pending requests, handed to its figure in
+    // the order of their threads. False when there was none.
     bool deliverRequests();
-    // Ends every wait that is over: the trees go on.
-    static void endTick();
-    static quint64 ticksSoFar();
-    // False once a tick has gone ahead without waiting for a tree.
-    static bool lockstepKept();
+    // For tests: every wait of this controller is woken without a cause, as
+    // a spurious wake-up would be; none may end of it.
+    void wakeWithoutCause();
 
-    QWaitCondition finished;
-    QMutex mutex;
-    QWaitCondition eventCond;
-    QMutex eventMutex;
     Agent *target = nullptr;
     QString thename;
 
@@ -224,46 +165,17 @@ signals:
 private:
     // The protocol shared by the nine actions. traced: write the lines
     // around the wait; timeLimit in ms, negative for none.
-    bool act(void (Enemy::*request)(), int timeLimit, bool traced);
-    bool stopRequested(const btNodeType *watcher);
-    // A thread of the tree asks the figure for something, or pauses idle.
-    void doneThinking();
+    bool act(Handshake::Request request, int timeLimit, bool traced);
+    void connectFigure();
 
-    bool actFreely(void (Enemy::*request)(), int timeLimit);
-    bool actInLockstep(void (Enemy::*request)(), int timeLimit);
-    void wakeWaitersInLockstep();
-    static QMutex &clockMutex();
-    MoveWait waitForMoveEventInLockstep(const btNodeType *watcher, quint64 &seen);
-    void idlePauseInLockstep();
-    // Under the clock's lock: the calling thread's record, and its wait.
-    ClockedThread *clockedThread();
-    static void waitInLockstep(AnnotatedLocker &locker, ClockedThread *thread);
-    static bool waitIsOver(const ClockedThread *thread);
-    // False when no wait was over.
-    static bool releaseOverWaits();
-
-    struct PendingRequest
-    {
-        quint64 order;
-        void (Enemy::*request)();
-    };
-    // Lockstep: the requests that wait for the next tick.
-    QList<PendingRequest> pendingRequests;
-
+    std::unique_ptr<Handshake> handshake;
     btNode *tree = nullptr;
-    quint64 answerCount = 0;
-    // wakeWaiters() calls, under mutex; idle pauses wait on idle for it.
-    quint64 wakeCount = 0;
-    QWaitCondition idle;
-    quint64 moveEventCount = 0;
     std::atomic<bool> detached{false};
     std::atomic<int> moveLimit{Pace::gameTimeMs(normalTimeLimitMs)};
     std::atomic<int> eventLimit{Pace::gameTimeMs(normalTimeLimitMs)};
     std::atomic<int> idlePauseMs{Pace::stepTimeMs()};
     std::atomic<quint64> activity{0};
     std::atomic<int> treeThreads{0};
-    std::atomic<bool> thinkingOverAnswer{false};
-    static std::atomic<int> controllersThinking;
 };
 
 // The controller a game node type runs for: every tree of the game runs for

@@ -15,6 +15,7 @@
 #include "gameitem.h"
 #include "gamelog.h"
 #include "guard.h"
+#include "lockstepclock.h"
 #include "mainwindow.h"
 #include "nodeparameters.h"
 #include "pace.h"
@@ -55,11 +56,13 @@ Game::Game(MainWindow *ui, const RunOptions &options)
     ss = new ScenarioSet;
     currentRecord = new Scenario;
     ss->addScenario(currentRecord);
+    if (Pace::isLockstep())
+        lockstep = std::make_shared<LockstepClock>();
 
     createPlayer();
     createGuards();
     connect(runners, &RunnerSet::allRunnersEnded, this, &Game::resetGame);
-    if (Pace::isLockstep())
+    if (lockstep)
         startTicks();
     beginRecord();
     runners->start();
@@ -78,7 +81,7 @@ void Game::startTicks()
         }
         figures.append({figure, controller});
     }
-    ticks = new TickDriver(this, marker, figures);
+    ticks = new TickDriver(this, lockstep, marker, figures);
     ticks->start();
 }
 
@@ -156,7 +159,7 @@ Enemy *Game::drive(Agent *figure, int uid, const QString &name, quint32 role)
                       << " is not driven by a tree";
         return nullptr;
     }
-    auto *controller = new Enemy(figure, tree);
+    auto *controller = lockstep ? new Enemy(figure, tree, lockstep) : new Enemy(figure, tree);
     controller->thename = name;
     controllers.append(controller);
     driven.append({name, tree});
@@ -238,6 +241,11 @@ QList<Runner *> Game::currentRunners() const
 bool Game::hasTreesLeftRunning() const
 {
     return runners->leftRunning() > 0;
+}
+
+bool Game::lockstepKept() const
+{
+    return !lockstep || lockstep->kept();
 }
 
 void Game::reset()

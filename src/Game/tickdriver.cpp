@@ -3,11 +3,14 @@
 #include "agent.h"
 #include "enemy.h"
 #include "game.h"
+#include "lockstepclock.h"
 #include "pace.h"
 
-TickDriver::TickDriver(Game *game, Agent *player, const QList<Figure> &figures)
-    : QObject(game), game(game), player(player), figures(figures)
+TickDriver::TickDriver(Game *game, std::shared_ptr<LockstepClock> clock, Agent *player, const QList<Figure> &figures)
+    : QObject(game), game(game), clock(std::move(clock)), player(player), figures(figures)
 {
+    for (const Figure &figure : figures)
+        figure.figure->followTicks();
     timer.setInterval(Pace::isMaximum() ? 0 : Pace::stepTimeMs());
     timer.callOnTimeout(this, &TickDriver::tick);
 }
@@ -26,9 +29,9 @@ void TickDriver::tick()
 {
     if (!game->hasGameInProgress() || game->hasEnded())
         return;
-    Enemy::awaitQuietTrees(treeBoundMs);
+    clock->awaitQuietTrees(treeBoundMs);
     settleTrees();
-    Enemy::beginTick();
+    clock->beginTick();
     QList<QPoint> before;
     for (const Figure &figure : std::as_const(figures))
         before << figure.figure->currentSquare();
@@ -38,7 +41,7 @@ void TickDriver::tick()
         figure.figure->endStepAtTick();
     }
     markCollisions(before);
-    Enemy::endTick();
+    clock->endTick();
 }
 
 // Requests first: a refused one is answered at once and its tree may try
@@ -53,9 +56,9 @@ void TickDriver::settleTrees()
             if (figure.controller)
                 delivered = figure.controller->deliverRequests() || delivered;
         }
-        if (!Enemy::settle() && !delivered)
+        if (!clock->settle() && !delivered)
             return;
-        Enemy::awaitQuietTrees(treeBoundMs);
+        clock->awaitQuietTrees(treeBoundMs);
     }
 }
 

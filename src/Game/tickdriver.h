@@ -1,14 +1,14 @@
-// The game clock of a lockstep run (Pace::isLockstep()): one tick per step
+// The tick of a lockstep run's clock (LockstepClock): one tick per step
 // time, or as soon as the trees let it at the maximum pace. A tick waits
-// until no tree thread runs (Enemy::awaitQuietTrees()); then, in rounds
+// until no tree thread runs (LockstepClock::awaitQuietTrees()); then, in rounds
 // until the trees are quiet again, the figures are handed their
 // controllers' pending requests (a refused move is answered at once) and
 // the stops that the trees asked of one another are carried out
-// (Enemy::settle()); then the figures, in a fixed order (the player's
+// (LockstepClock::settle()); then the figures, in a fixed order (the player's
 // first, then the guards' by number), are handed what is left and end the
 // step under way, the figures that meet are marked as collided, and only
-// then do the trees go on (Enemy::endTick()). So a game depends on the seed alone, not on
-// how fast the threads happen to run. No tick passes between games or once
+// then do the trees go on (LockstepClock::endTick()). So a game depends on
+// the seed alone, not on how fast the threads happen to run. No tick passes between games or once
 // a game has ended.
 #ifndef TICKDRIVER_H
 #define TICKDRIVER_H
@@ -17,10 +17,12 @@
 #include <QObject>
 #include <QPoint>
 #include <QTimer>
+#include <memory>
 
 class Agent;
 class Enemy;
 class Game;
+class LockstepClock;
 
 class TickDriver : public QObject
 {
@@ -41,9 +43,10 @@ public:
     // before it goes ahead.
     static constexpr int settleRounds = 16;
 
-    // figures in the order in which a tick serves them; player is the one
-    // whose collided flag stays set until the next game.
-    TickDriver(Game *game, Agent *player, const QList<Figure> &figures);
+    // figures in the order in which a tick serves them, which from now on
+    // follow the ticks; player is the one whose collided flag stays set
+    // until the next game.
+    TickDriver(Game *game, std::shared_ptr<LockstepClock> clock, Agent *player, const QList<Figure> &figures);
 
     void start();
     void stop();
@@ -58,6 +61,7 @@ private:
     void markCollisions(const QList<QPoint> &before);
 
     Game *game = nullptr;
+    std::shared_ptr<LockstepClock> clock;
     Agent *player = nullptr;
     QList<Figure> figures;
     QTimer timer;

@@ -1,12 +1,13 @@
 // The thread in which a parallel node runs one of its children for one run.
-// When the child ends, the worker raises the stop flag of every other child
-// of its parallel node and wakes the controller, so that the siblings give
-// up: the first child to finish stops the others.
+// When the child ends, the worker has its group raise the stop flag of every
+// other child of its parallel node and wake their waits, so that the
+// siblings give up: the first child to finish stops the others.
 #ifndef WORKER_H
 #define WORKER_H
 
 #include "treethread.h"
 
+class WorkerGroup;
 class btCharacter;
 class btNode;
 class btParallelNode;
@@ -27,11 +28,14 @@ public:
     btParallelNode *parent = nullptr;
     btCharacter *self = nullptr;
     btNode *node = nullptr;
-    // In a lockstep run, the worker group of its parallel node's run.
-    quint64 group = 0;
+    // The group of its parallel node's run, which stops the siblings.
+    void setGroup(WorkerGroup *group);
 
 protected:
     void runTree() override;
+
+private:
+    WorkerGroup *group = nullptr;
 };
 
 #endif

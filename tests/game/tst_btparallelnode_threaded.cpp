@@ -16,25 +16,25 @@
 
 namespace {
 
-// Behaves like the game's watchers: waits on the controller's event
-// condition until its stop flag is raised or the character stops thinking,
-// then clears the flag and fails. Its waits are long, so a wait that has to
-// run out shows that nobody woke it.
+// Behaves like the game's watchers: waits for the controller's move events
+// until its stop flag is raised or the character stops thinking, then
+// clears the flag and fails. Its waits are long (the event limit is 20 s),
+// so a wait that has to run out shows that nobody stopped it.
 class watcherNode : public btNodeType
 {
 public:
     bool run(btCharacter *self) override
     {
         Enemy *enemy = static_cast<Enemy *>(self);
-        {
-            AnnotatedLocker locker(&enemy->eventMutex);
-            waiting.release();
-            while (!stopFlag() && self->continueThinking()) {
-                if (!locker.wait(&enemy->eventCond, QDeadlineTimer(20000)))
-                    timedOut = true;
-            }
-            sawStop = stopFlag();
+        enemy->setTimeLimits(20000, 20000);
+        quint64 seen = enemy->moveEventsSoFar();
+        waiting.release();
+        Enemy::MoveWait result;
+        while ((result = enemy->waitForMoveEvent(this, seen)) != Enemy::MoveWait::Stopped) {
+            if (result == Enemy::MoveWait::TimedOut)
+                timedOut = true;
         }
+        sawStop = stopFlag();
         setStopFlag(false);
         return false;
     }
