@@ -135,6 +135,10 @@ public:
     // next to nothing and still sees a stop within a step.
     void idlePause();
     void setIdlePause(int ms);
+    // For a loop pass that did not pause: in a lockstep run a thread that
+    // makes LockstepClock::passesWithoutWait of them without waiting pauses
+    // for a tick, so that a tree that never waits cannot hold the clock.
+    void loopPassEnded();
 
     // Before a tree thread of this controller starts: the record the
     // protocol keeps of it (TreeThread::setClock()), null when it keeps

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QStringList>
 #include <QThread>
 #include <algorithm>
 #include <memory>
@@ -80,6 +79,7 @@ void LockstepClock::leave(ClockedThread *thread)
 ClockedThread *LockstepClock::currentThread(LockstepHandshake *handshake)
 {
     if (!threadRecord) {
+        lockstepKept = false;
         unstartedThread = std::make_unique<ClockedThread>();
         unstartedThread->clock = this;
         unstartedThread->id = nextId++;
@@ -121,6 +121,7 @@ bool LockstepClock::waitIsOver(const ClockedThread *thread) const
 void LockstepClock::wait(AnnotatedLocker &locker, ClockedThread *thread)
 {
     thread->woken = false;
+    thread->passes = 0;
     if (waitIsOver(thread)) {
         thread->wait = ClockedThread::Wait::None;
         return;
@@ -195,36 +196,26 @@ void LockstepClock::endWorkers(quint64 group)
     deferred.removeIf([group](const DeferredStop &stop) { return stop.group == group; });
 }
 
-void LockstepClock::awaitQuietTrees(int boundMs)
+bool LockstepClock::awaitQuietTrees(int sliceMs)
 {
-    QStringList late;
-    quint64 tick;
-    {
-        AnnotatedLocker locker(&lock);
-        const QDeadlineTimer deadline(boundMs);
-        while (running > 0) {
-            if (!locker.wait(&quiet, deadline))
-                break;
-        }
-        tick = ticks + 1;
-        late = stopLateThreads();
+    AnnotatedLocker locker(&lock);
+    const QDeadlineTimer deadline(sliceMs);
+    while (running > 0) {
+        if (!locker.wait(&quiet, deadline))
+            break;
     }
-    for (const QString &tree : std::as_const(late))
-        CHASE_DEBUG() << "tick " << tick << " goes ahead without the tree " << tree << ", which has run for "
-                      << boundMs << " ms without waiting: this run is not deterministic";
+    return running == 0;
 }
 
-QStringList LockstepClock::stopLateThreads()
+void LockstepClock::passEnded(LockstepHandshake *handshake)
 {
-    QStringList late;
-    for (ClockedThread *thread : std::as_const(started)) {
-        if (!thread->counted)
-            continue;
-        late << (thread->handshake ? thread->handshake->describeTree() : QString());
-        stopCounting(thread);
-        lockstepKept = false;
-    }
-    return late;
+    AnnotatedLocker locker(&lock);
+    ClockedThread *thread = currentThread(handshake);
+    if (++thread->passes < passesWithoutWait)
+        return;
+    thread->wait = ClockedThread::Wait::Idle;
+    thread->deadline = ticks + 1;
+    wait(locker, thread);
 }
 
 // While no tree thread runs. The order in which the threads asked does not

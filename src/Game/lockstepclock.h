@@ -60,6 +60,8 @@ struct ClockedThread
     int threadsAsked = 0;
     bool decided = false;
     bool granted = false;
+    // Loop passes since the thread last waited.
+    int passes = 0;
     // A wake reached the wait.
     bool woken = false;
     // Woken, under the clock's lock, when the wait is over: each thread has
@@ -117,11 +119,20 @@ public:
     bool waitForWorkers(LockstepHandshake *handshake, quint64 group, int limitTicks);
     void endWorkers(quint64 group);
 
+    // A tree thread that makes this many loop passes without waiting pauses
+    // for a tick (passEnded()): a count of the tree's own work, so that a
+    // tree that never waits holds the clock for the same game time on any
+    // machine, stopped or slowed.
+    static constexpr int passesWithoutWait = 10000;
+    // From a tree thread: one of its loops has ended a pass without an
+    // idle pause.
+    void passEnded(LockstepHandshake *handshake);
+
     // The GUI thread's side of a tick (TickDriver).
-    // Waits until no tree thread runs, at most boundMs. A thread still
-    // running then stops counting until it next waits, with a debug line
-    // naming its tree, and the run is no longer deterministic.
-    void awaitQuietTrees(int boundMs);
+    // Waits until no tree thread runs, at most sliceMs; whether none runs.
+    // The tick never goes ahead without a tree: when this is false the
+    // caller lets the event loop run and asks again.
+    bool awaitQuietTrees(int sliceMs);
     // While no tree thread runs: carries out at once the stops and wakes
     // that tree threads have asked for, and lets go the waits that are over
     // then (a request answered at once, a parallel node whose worker has
@@ -134,7 +145,8 @@ public:
     // Ends every wait that is over: the trees go on.
     void endTick();
     quint64 ticksSoFar();
-    // False once a tick has gone ahead without waiting for a tree.
+    // False once a thread that the clock does not count (one that no
+    // controller started) has waited on it: its timing was the machine's.
     bool kept();
 
 private:
@@ -158,8 +170,6 @@ private:
     // False when none was asked for.
     bool decideReservations();
     void leave(ClockedThread *thread);
-    // The trees still running, named, which stop counting.
-    QStringList stopLateThreads();
 
     QMutex lock;
     // The GUI thread waits here until no tree thread runs.

@@ -103,6 +103,11 @@ void LockstepHandshake::idlePause(int)
     clock.wait(locker, thread);
 }
 
+void LockstepHandshake::passEnded()
+{
+    gameClock->passEnded(this);
+}
+
 void LockstepHandshake::wakeWaiters()
 {
     LockstepClock &clock = *gameClock;

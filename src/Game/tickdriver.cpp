@@ -29,8 +29,13 @@ void TickDriver::tick()
 {
     if (!game->hasGameInProgress() || game->hasEnded())
         return;
-    clock->awaitQuietTrees(treeBoundMs);
-    settleTrees();
+    if (roundsGame != game->currentResult().game) {
+        roundsGame = game->currentResult().game;
+        round = 0;
+    }
+    if (!clock->awaitQuietTrees(quietSliceMs) || !settleTrees())
+        return;
+    round = 0;
     clock->beginTick();
     QList<QPoint> before;
     for (const Figure &figure : std::as_const(figures))
@@ -48,18 +53,22 @@ void TickDriver::tick()
 // another before the step ends, as in a free run. A bounded number of
 // rounds, so that trees that keep asking in vain or stopping each other
 // cannot hold the clock; what is left waits for the tick.
-void TickDriver::settleTrees()
+bool TickDriver::settleTrees()
 {
-    for (int round = 0; round < settleRounds; ++round) {
+    for (; round < settleRounds; ++round) {
         bool delivered = false;
         for (const Figure &figure : std::as_const(figures)) {
             if (figure.controller)
                 delivered = figure.controller->deliverRequests() || delivered;
         }
         if (!clock->settle() && !delivered)
-            return;
-        clock->awaitQuietTrees(treeBoundMs);
+            return true;
+        if (!clock->awaitQuietTrees(quietSliceMs)) {
+            ++round;
+            return false;
+        }
     }
+    return true;
 }
 
 void TickDriver::markCollisions(const QList<QPoint> &before)

@@ -35,8 +35,12 @@ public:
         Enemy *controller = nullptr;
     };
 
-    // How long a tick waits for a tree thread that does not wait (ms).
-    static constexpr int treeBoundMs = 2000;
+    // How long a tick waits at once for the trees to be quiet (ms) before
+    // it lets the event loop run (a signal, the window) and waits again: it
+    // never goes ahead while a tree thread runs, and the clock's own
+    // bound on work (LockstepClock::passesWithoutWait) keeps a tree that
+    // never waits from holding it for good.
+    static constexpr int quietSliceMs = 20;
     // How often a tick hands the figures their requests and carries out the
     // stops that tree threads ask of one another (a parallel node's ending
     // worker stopping its siblings), waiting for the trees again each time,
@@ -54,8 +58,10 @@ public:
 private:
     void tick();
     // Before the tick: requests, stops and wakes in rounds until the trees
-    // are quiet (at most settleRounds).
-    void settleTrees();
+    // are quiet (at most settleRounds). False when the trees have not
+    // become quiet within a slice: the next timer event goes on from the
+    // round reached.
+    bool settleTrees();
     // Figures on one cell, or that have swapped cells in this tick, have
     // met: in between their outlines overlapped.
     void markCollisions(const QList<QPoint> &before);
@@ -65,6 +71,9 @@ private:
     Agent *player = nullptr;
     QList<Figure> figures;
     QTimer timer;
+    // The settle rounds done before the tick under way, and its game.
+    int round = 0;
+    int roundsGame = 0;
 };
 
 #endif

@@ -248,8 +248,9 @@ private slots:
         QVERIFY(!QFile::exists(chase.filePath(QStringLiteral("run"))));
     }
 
-    // A tree that never waits cannot stop the clock: after the bound the
-    // tick goes ahead, says so, and the run is marked.
+    // A tree that never waits cannot stop the clock: after a bound on its
+    // loop passes it pauses for a tick, so the game goes on and the run
+    // stays deterministic; the same seed plays the same games again.
     void aTreeThatNeverWaitsDoesNotStopTheClock()
     {
         const QByteArray spinning = withPlayerTree(
@@ -259,19 +260,20 @@ private slots:
             "<property name=\"distance\" value=\"3\"/>"
             "</node></behaviortree>");
         QVERIFY(!spinning.isEmpty());
-        ChaseProcess chase(spinning);
-        QVERIFY(chase.run({"--headless", "--no-screenshots", "--lockstep", "--speed", "max", "--seed", "3",
-                           "--games", "2", "--max-steps", "20", "--out", "run"},
-                          120000));
-        QCOMPARE(chase.exitCode(), 0);
-        QVERIFY2(chase.errorLinesWith(QStringLiteral("without waiting: this run is not deterministic")) >= 1,
-                 chase.errorTail().constData());
-        QVERIFY(chase.errorLinesWith(QStringLiteral("goes ahead without the tree")) >= 1);
-        QVERIFY(chase.errorLinesWith(QStringLiteral("of mr. tellman")) >= 1);
-        const QJsonObject summary = QJsonDocument::fromJson(chase.read(QStringLiteral("run/summary.json"))).object();
-        QCOMPARE(summary.value("games").toInt(), 2);
-        QCOMPARE(summary.value("outcomes").toObject().value("limit").toInt(), 2);
-        QCOMPARE(summary.value("deterministic"), QJsonValue(false));
+        QByteArray logs[2];
+        for (QByteArray &log : logs) {
+            ChaseProcess chase(spinning);
+            QVERIFY(chase.run({"--headless", "--quiet", "--no-screenshots", "--lockstep", "--speed", "max", "--seed", "3",
+                               "--games", "2", "--max-steps", "20", "--out", "run"},
+                              120000));
+            QCOMPARE(chase.exitCode(), 0);
+            const QJsonObject summary = QJsonDocument::fromJson(chase.read(QStringLiteral("run/summary.json"))).object();
+            QCOMPARE(summary.value("games").toInt(), 2);
+            QCOMPARE(summary.value("outcomes").toObject().value("limit").toInt(), 2);
+            QCOMPARE(summary.value("deterministic"), QJsonValue(true));
+            log = chase.read(QStringLiteral("run/results.csv"));
+        }
+        QCOMPARE(withoutDuration(logs[0]), withoutDuration(logs[1]));
     }
 };
 
