@@ -50,7 +50,7 @@ bool btParallelNode::run(btCharacter *self)
         CHASE_DEBUG() << "parallel node " << parentNode()->name() << " of " << name
                       << " fails: its " << threads << " threads would pass the bound of "
                       << Enemy::maxTreeThreadsPerFigure << " tree threads per figure or "
-                      << Enemy::maxTreeThreads << " in all";
+                      << (enemy ? enemy->maxTreeThreads() : Enemy::minimumTreeThreads) << " in all";
         return false;
     }
     std::unique_ptr<WorkerGroup> group = enemy ? enemy->newWorkerGroup(self, threads)

@@ -1,6 +1,7 @@
 #include "enemy.h"
 
 #include <QThread>
+#include <algorithm>
 
 #include "agent.h"
 #include "btnode.h"
@@ -257,6 +258,16 @@ void Enemy::releaseTreeThreads(Enemy *controller, int count)
         controller->handshake->releaseThreads(count);
     else
         FreeHandshake::releaseForAll(count);
+}
+
+int Enemy::maxTreeThreadsFor(int figures)
+{
+    return std::max(minimumTreeThreads, figures * maxTreeThreadsPerFigure);
+}
+
+int Enemy::maxTreeThreads() const
+{
+    return handshake->threadBoundForAll();
 }
 
 int Enemy::treeThreadsInUse()

@@ -112,7 +112,13 @@ public:
     // figure, and for all figures together. A tree whose parallel nodes
     // nest and share subtrees doubles its threads at every level.
     static constexpr int maxTreeThreadsPerFigure = 128;
-    static constexpr int maxTreeThreads = 256;
+    // The bound for all figures together: at least this, and never less
+    // than the figures' bounds added up, so that one figure cannot take
+    // every thread from another.
+    static constexpr int minimumTreeThreads = 256;
+    static int maxTreeThreadsFor(int figures);
+    // The bound for all figures of this controller's game.
+    int maxTreeThreads() const;
     // Takes count threads from both budgets (this controller's, when there
     // is one, and the program's); false, and nothing taken, when either
     // would be passed. In a lockstep run the clock decides, once every tree

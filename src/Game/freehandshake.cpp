@@ -15,6 +15,7 @@ constexpr qint64 stopPollMs = 50;
 
 std::atomic<int> controllersThinking{0};
 std::atomic<int> allTreeThreads{0};
+std::atomic<int> controllersAlive{0};
 
 // Adds count to budget unless that passes limit.
 bool take(std::atomic<int> &budget, int count, int limit)
@@ -32,6 +33,17 @@ bool take(std::atomic<int> &budget, int count, int limit)
 FreeHandshake::FreeHandshake(Enemy *controller)
     : Handshake(controller)
 {
+    controllersAlive.fetch_add(1);
+}
+
+FreeHandshake::~FreeHandshake()
+{
+    controllersAlive.fetch_sub(1);
+}
+
+int FreeHandshake::threadBoundForAll() const
+{
+    return Enemy::maxTreeThreadsFor(controllersAlive.load());
 }
 
 void FreeHandshake::handOver(Agent *figure)
@@ -187,7 +199,7 @@ void FreeHandshake::releaseThreads(int count)
 
 bool FreeHandshake::reserveForAll(int count)
 {
-    return take(allTreeThreads, count, Enemy::maxTreeThreads);
+    return take(allTreeThreads, count, Enemy::maxTreeThreadsFor(controllersAlive.load()));
 }
 
 void FreeHandshake::releaseForAll(int count)

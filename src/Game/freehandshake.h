@@ -31,6 +31,7 @@ class FreeHandshake : public Handshake
 {
 public:
     explicit FreeHandshake(Enemy *controller);
+    ~FreeHandshake() override;
 
     // Gives the figure the handshake objects it keeps (only this class
     // uses them).
@@ -50,6 +51,8 @@ public:
     // Taken at once, as the threads happen to ask.
     bool reserveThreads(int count) override;
     void releaseThreads(int count) override;
+    // Counts every controller of a free run alive now as a figure.
+    int threadBoundForAll() const override;
     void wakeWithoutCause() override;
 
     // Whether any controller's tree is deciding over an answer.

@@ -70,6 +70,8 @@ public:
     // passed. releaseThreads() gives them back.
     virtual bool reserveThreads(int count) = 0;
     virtual void releaseThreads(int count) = 0;
+    // The bound for all figures (Enemy::maxTreeThreadsFor()).
+    virtual int threadBoundForAll() const = 0;
 
     // For tests: every wait of the controller is woken without a cause, as
     // a spurious wake-up would be; none may end of it.

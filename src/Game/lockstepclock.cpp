@@ -263,6 +263,12 @@ void LockstepClock::releaseThreads(LockstepHandshake *handshake, int count)
     allThreadsTaken -= count;
 }
 
+int LockstepClock::threadBoundForAll()
+{
+    AnnotatedLocker locker(&lock);
+    return Enemy::maxTreeThreadsFor(controllers);
+}
+
 bool LockstepClock::decideReservations()
 {
     QList<ClockedThread *> asking;
@@ -278,7 +284,7 @@ bool LockstepClock::decideReservations()
         int &taken = threadsTaken[thread->handshake];
         const int count = thread->threadsAsked;
         thread->granted = taken + count <= Enemy::maxTreeThreadsPerFigure
-            && allThreadsTaken + count <= Enemy::maxTreeThreads;
+            && allThreadsTaken + count <= Enemy::maxTreeThreadsFor(controllers);
         if (thread->granted) {
             taken += count;
             allThreadsTaken += count;

@@ -89,6 +89,8 @@ public:
     // is taken then: the same runs are refused on any machine.
     bool reserveThreads(LockstepHandshake *handshake, int count);
     void releaseThreads(LockstepHandshake *handshake, int count);
+    // The bound for all the game's figures (Enemy::maxTreeThreadsFor()).
+    int threadBoundForAll();
 
     // Before a tree thread of handshake's controller starts: from now on it
     // counts as running. group: its worker group (0: none).

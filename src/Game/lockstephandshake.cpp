@@ -40,6 +40,11 @@ bool LockstepHandshake::reserveThreads(int count)
     return gameClock->reserveThreads(this, count);
 }
 
+int LockstepHandshake::threadBoundForAll() const
+{
+    return gameClock->threadBoundForAll();
+}
+
 void LockstepHandshake::releaseThreads(int count)
 {
     gameClock->releaseThreads(this, count);

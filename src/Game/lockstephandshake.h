@@ -36,6 +36,8 @@ public:
     // Decided by the clock once every tree thread waits.
     bool reserveThreads(int count) override;
     void releaseThreads(int count) override;
+    // Counts the game's controllers.
+    int threadBoundForAll() const override;
     void wakeWithoutCause() override;
     // The controller's rank among the game's, in the order they were made.
     int rank() const;

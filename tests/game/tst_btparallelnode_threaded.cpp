@@ -150,6 +150,7 @@ private slots:
     void stoppingTheCharacterReleasesWaitingChildren();
     void prototypesFollowChildren();
     void nestedParallelNodesStayWithinTheThreadBound();
+    void everyFigureMayTakeItsWholeBound();
 
 private:
     Enemy enemy;
@@ -351,6 +352,22 @@ void tst_btParallelNode::nestedParallelNodesStayWithinTheThreadBound()
     QVERIFY(!refused.isEmpty());
     QVERIFY2(refused.first().endsWith(QStringLiteral(" of mr. test fails: its 2 threads would pass the bound of 128 tree threads per figure or 256 in all")),
              qPrintable(refused.first()));
+}
+
+// With three figures the bound for all is at least three figures' bounds:
+// one figure's threads never leave another without any.
+void tst_btParallelNode::everyFigureMayTakeItsWholeBound()
+{
+    Enemy second;
+    Enemy third;
+    const QList<Enemy *> figures{&enemy, &second, &third};
+    for (Enemy *figure : figures)
+        QVERIFY2(Enemy::reserveTreeThreads(figure, Enemy::maxTreeThreadsPerFigure),
+                 qPrintable(QStringLiteral("figure %1 was refused").arg(figures.indexOf(figure) + 1)));
+    QVERIFY(!Enemy::reserveTreeThreads(&second, 1));
+    for (Enemy *figure : figures)
+        Enemy::releaseTreeThreads(figure, Enemy::maxTreeThreadsPerFigure);
+    QCOMPARE(Enemy::treeThreadsInUse(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_btParallelNode)
