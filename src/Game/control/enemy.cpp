@@ -59,7 +59,7 @@ void Enemy::connectFigure()
     connect(this, &Enemy::relativeRightSignal, target, &Agent::relativeRight);
 }
 
-bool Enemy::act(Handshake::Request request, int timeLimit, bool traced)
+bool Enemy::act(void (Enemy::*request)(), int timeLimit, bool traced)
 {
     if (!target || detached.load())
         return false;
@@ -68,7 +68,7 @@ bool Enemy::act(Handshake::Request request, int timeLimit, bool traced)
         CHASE_DEBUG() << "action asked for from the figure's own thread " << thename;
         return false;
     }
-    const bool result = handshake->act(request, timeLimit);
+    const bool result = handshake->act([this, request] { emit (this->*request)(); }, timeLimit);
     if (traced) {
         CHASE_DEBUG() << "finished waiting";
         CHASE_DEBUG() << "unlocked now";

@@ -179,7 +179,7 @@ signals:
 private:
     // The protocol shared by the nine actions. traced: write the lines
     // around the wait; timeLimit in ms, negative for none.
-    bool act(Handshake::Request request, int timeLimit, bool traced);
+    bool act(void (Enemy::*request)(), int timeLimit, bool traced);
     void connectFigure();
 
     std::unique_ptr<Handshake> handshake;

@@ -65,7 +65,7 @@ bool FreeHandshake::act(Request request, int timeLimitMs)
     doneThinking();
     {
         const TsanQueuedPost posting;
-        emit (controller->*request)();
+        request();
     }
     AnnotatedLocker locker(&mutex);
     while (answerCount == ticket && !controller->isDetached()) {

@@ -12,6 +12,7 @@
 #define HANDSHAKE_H
 
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 
 class Enemy;
@@ -24,8 +25,8 @@ class Handshake
 {
 public:
     enum class MoveWait { Event, TimedOut, Stopped };
-    // An action's signal: the request to the figure.
-    using Request = void (Enemy::*)();
+    // Emits an action's signal: the request to the figure.
+    using Request = std::function<void()>;
 
     explicit Handshake(Enemy *controller);
     virtual ~Handshake();

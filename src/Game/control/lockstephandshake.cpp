@@ -152,7 +152,7 @@ bool LockstepHandshake::deliverRequests()
     std::stable_sort(requests.begin(), requests.end(),
                      [](const PendingRequest &a, const PendingRequest &b) { return a.order < b.order; });
     for (const PendingRequest &pending : std::as_const(requests))
-        emit (controller->*pending.request)();
+        pending.request();
     return !requests.isEmpty();
 }
 
