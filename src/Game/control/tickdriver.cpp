@@ -2,12 +2,15 @@
 
 #include "agent.h"
 #include "enemy.h"
+#include "lockstepclock.h"
 #include "pace.h"
 
-TickDriver::TickDriver(QObject *owner, std::function<bool()> gameUnderWay, Agent *player,
-                       const QList<Figure> &figures)
-    : QObject(owner), gameUnderWay(std::move(gameUnderWay)), player(player), figures(figures)
+TickDriver::TickDriver(QObject *owner, std::function<bool()> gameUnderWay, std::shared_ptr<LockstepClock> clock,
+                       Agent *player, const QList<Figure> &figures)
+    : QObject(owner), gameUnderWay(std::move(gameUnderWay)), clock(std::move(clock)), player(player), figures(figures)
 {
+    for (const Figure &figure : figures)
+        figure.figure->followTicks();
     timer.setInterval(Pace::isMaximum() ? 0 : Pace::stepTimeMs());
     timer.callOnTimeout(this, &TickDriver::tick);
 }
@@ -24,11 +27,15 @@ void TickDriver::stop()
 
 void TickDriver::tick()
 {
-    if (!gameUnderWay())
+    // Between games the settle rounds start again.
+    if (!gameUnderWay()) {
+        round = 0;
         return;
-    Enemy::awaitQuietTrees(treeBoundMs);
-    settleTrees();
-    Enemy::beginTick();
+    }
+    if (!clock->awaitQuietTrees(quietSliceMs) || !settleTrees())
+        return;
+    round = 0;
+    clock->beginTick();
     QList<QPoint> before;
     for (const Figure &figure : std::as_const(figures))
         before << figure.figure->currentSquare();
@@ -38,25 +45,29 @@ void TickDriver::tick()
         figure.figure->endStepAtTick();
     }
     markCollisions(before);
-    Enemy::endTick();
+    clock->endTick();
 }
 
 // Requests first: a refused one is answered at once and its tree may try
 // another before the step ends, as in a free run. A bounded number of
 // rounds, so that trees that keep asking in vain or stopping each other
 // cannot hold the clock; what is left waits for the tick.
-void TickDriver::settleTrees()
+bool TickDriver::settleTrees()
 {
-    for (int round = 0; round < settleRounds; ++round) {
+    for (; round < settleRounds; ++round) {
         bool delivered = false;
         for (const Figure &figure : std::as_const(figures)) {
             if (figure.controller)
                 delivered = figure.controller->deliverRequests() || delivered;
         }
-        if (!Enemy::settle() && !delivered)
-            return;
-        Enemy::awaitQuietTrees(treeBoundMs);
+        if (!clock->settle() && !delivered)
+            return true;
+        if (!clock->awaitQuietTrees(quietSliceMs)) {
+            ++round;
+            return false;
+        }
     }
+    return true;
 }
 
 void TickDriver::markCollisions(const QList<QPoint> &before)

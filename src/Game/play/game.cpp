@@ -18,6 +18,7 @@
 #include "gamelog.h"
 #include "guard.h"
 #include "gamewindow.h"
+#include "lockstepclock.h"
 #include "nodeparameters.h"
 #include "pace.h"
 #include "player.h"
@@ -77,11 +78,13 @@ Game::Game(GameWindow *ui, const RunOptions &options)
     ss = new ScenarioSet;
     currentRecord = new Scenario;
     ss->addScenario(currentRecord);
+    if (Pace::isLockstep())
+        lockstep = std::make_shared<LockstepClock>();
 
     createPlayer();
     createGuards();
     connect(runners, &RunnerSet::allRunnersEnded, this, &Game::resetGame);
-    if (Pace::isLockstep())
+    if (lockstep)
         startTicks();
     beginRecord();
     runners->start();
@@ -100,7 +103,7 @@ void Game::startTicks()
         }
         figures.append({figure, controller});
     }
-    ticks = new TickDriver(this, [this] { return hasGameInProgress() && !hasEnded(); }, marker, figures);
+    ticks = new TickDriver(this, [this] { return hasGameInProgress() && !hasEnded(); }, lockstep, marker, figures);
     ticks->start();
 }
 
@@ -151,7 +154,7 @@ Enemy *Game::drive(Agent *figure, int uid, const QString &name, quint32 role)
         problems << QStringLiteral("no tree %1: %2 stands still").arg(uid).arg(name);
         return nullptr;
     }
-    auto *controller = new Enemy(figure, tree);
+    auto *controller = lockstep ? new Enemy(figure, tree, lockstep) : new Enemy(figure, tree);
     controller->thename = name;
     controllers.append(controller);
     driven.append({name, tree, figure == marker});
@@ -233,6 +236,11 @@ QList<Runner *> Game::currentRunners() const
 bool Game::hasTreesLeftRunning() const
 {
     return runners->leftRunning() > 0;
+}
+
+bool Game::lockstepKept() const
+{
+    return !lockstep || lockstep->kept();
 }
 
 void Game::reset()

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "gameresult.h"
 #include "interesthistory.h"
@@ -22,6 +23,7 @@ class Runner;
 class RunnerSet;
 class Scenario;
 class TickDriver;
+class LockstepClock;
 class ScenarioSet;
 class GameEvents;
 class GameWindow;
@@ -59,6 +61,9 @@ public:
     // A runner outlived shutdown()'s limit: its tree is cut off from its
     // figure, but the scene must outlive it.
     bool hasTreesLeftRunning() const;
+    // False once a lockstep run's tick has gone ahead without a tree; true
+    // in a free run.
+    bool lockstepKept() const;
 
     // The log's lines that met a full disk or a write error and are held
     // back: writePendingLog() tries them once more (true when none is left;
@@ -167,6 +172,8 @@ private:
     GameWindow *ui = nullptr;
     RunnerSet *runners = nullptr;
     TickDriver *ticks = nullptr;
+    // The clock of a lockstep run; null in a free run.
+    std::shared_ptr<LockstepClock> lockstep;
     GameLog::Writer *logWriter = nullptr;
     btBrain *brain = nullptr;
     // The record the guards' cell entries go to.

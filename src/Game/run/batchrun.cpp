@@ -198,7 +198,7 @@ void BatchRun::finish()
                         .arg(game->pendingLogLines())
                         .arg(options.outputPath(QStringLiteral("log.txt"))));
     if (options.lockstep)
-        summary.setExtra(QStringLiteral("deterministic"), Enemy::lockstepKept());
+        summary.setExtra(QStringLiteral("deterministic"), !game || game->lockstepKept());
     if (options.plots && game && plotWriter) {
         Scenario visits;
         game->interestHistory().addVisitsTo(&visits);

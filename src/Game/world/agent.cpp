@@ -121,7 +121,7 @@ void Agent::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWi
     GameItem::paint(painter, option, widget);
     // In a lockstep run the tick tests it, so that when the window is
     // painted does not matter.
-    if (!Pace::isLockstep())
+    if (!followsTicks())
         collided = collision();
 }
 

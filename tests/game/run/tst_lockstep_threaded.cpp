@@ -278,8 +278,9 @@ private slots:
         }
     }
 
-    // A tree that never waits cannot stop the clock: after the bound the
-    // tick goes ahead, says so, and the run is marked.
+    // A tree that never waits cannot stop the clock: after a bound on its
+    // loop passes it pauses for a tick, so the game goes on and the run
+    // stays deterministic; the same seed plays the same games again.
     void aTreeThatNeverWaitsDoesNotStopTheClock()
     {
         const QByteArray spinning = withPlayerTree(
@@ -289,21 +290,20 @@ private slots:
             "<property name=\"distance\" value=\"3\"/>"
             "</node></behaviortree>");
         QVERIFY(!spinning.isEmpty());
-        ChaseProcess chase(spinning);
-        QVERIFY(chase.run({"--headless", "--no-screenshots", "--lockstep", "--speed", "max", "--seed", "3",
-                           "--games", "2", "--max-steps", "20", "--out", "run"},
-                          120000));
-        QCOMPARE(chase.exitCode(), 0);
-        // The debug lines of a run with options go to debug.log.
-        const QString debugLog = QString::fromUtf8(chase.read(QStringLiteral("run/debug.log")));
-        QVERIFY2(debugLog.contains(QStringLiteral("without waiting: this run is not deterministic")),
-                 chase.errorTail().constData());
-        QVERIFY(debugLog.contains(QStringLiteral("goes ahead without the tree")));
-        QVERIFY(debugLog.contains(QStringLiteral("of mr. tellman")));
-        const QJsonObject summary = QJsonDocument::fromJson(chase.read(QStringLiteral("run/summary.json"))).object();
-        QCOMPARE(summary.value("games").toInt(), 2);
-        QCOMPARE(summary.value("outcomes").toObject().value("limit").toInt(), 2);
-        QCOMPARE(summary.value("deterministic"), QJsonValue(false));
+        QByteArray logs[2];
+        for (QByteArray &log : logs) {
+            ChaseProcess chase(spinning);
+            QVERIFY(chase.run({"--headless", "--quiet", "--no-screenshots", "--lockstep", "--speed", "max", "--seed", "3",
+                               "--games", "2", "--max-steps", "20", "--out", "run"},
+                              120000));
+            QCOMPARE(chase.exitCode(), 0);
+            const QJsonObject summary = QJsonDocument::fromJson(chase.read(QStringLiteral("run/summary.json"))).object();
+            QCOMPARE(summary.value("games").toInt(), 2);
+            QCOMPARE(summary.value("outcomes").toObject().value("limit").toInt(), 2);
+            QCOMPARE(summary.value("deterministic"), QJsonValue(true));
+            log = chase.read(QStringLiteral("run/results.csv"));
+        }
+        QCOMPARE(withoutDuration(logs[0]), withoutDuration(logs[1]));
     }
 };
 

@@ -25,9 +25,9 @@ public:
     bool run(btCharacter *self) override
     {
         auto *controller = static_cast<Enemy *>(self);
-        AnnotatedLocker locker(&controller->eventMutex);
+        quint64 seen = controller->moveEventsSoFar();
         while (controller->continueThinking())
-            locker.wait(&controller->eventCond);
+            controller->waitForMoveEvent(nullptr, seen);
         return false;
     }
 };
