@@ -6,6 +6,7 @@
 #include "btnode.h"
 #include "btnodetype.h"
 #include "chaselog.h"
+#include "fiberhandshake.h"
 #include "freehandshake.h"
 #include "lockstephandshake.h"
 #include "workergroup.h"
@@ -44,6 +45,14 @@ Enemy::Enemy(Agent *target, btNode *tree, std::shared_ptr<LockstepClock> clock)
     connectFigure();
 }
 
+Enemy::Enemy(Agent *target, btNode *tree, std::shared_ptr<FiberClock> clock)
+    : target(target)
+    , handshake(std::make_unique<FiberHandshake>(this, std::move(clock)))
+    , tree(tree)
+{
+    connectFigure();
+}
+
 void Enemy::connectFigure()
 {
     target->setController(this);
@@ -62,7 +71,7 @@ bool Enemy::act(Handshake::Request request, int timeLimit, bool traced)
 {
     if (!target || detached.load())
         return false;
-    if (QThread::currentThread() == target->thread()) {
+    if (handshake->isFigureSide()) {
         // The answer would have to come from this very thread.
         CHASE_DEBUG() << "action asked for from the figure's own thread " << thename;
         return false;
@@ -287,6 +296,19 @@ int Enemy::treeThreadsInUse()
 ClockedThread *Enemy::threadStarting(quint64 order)
 {
     return handshake->threadStarting(order);
+}
+
+void Enemy::startTreeThread(TreeThread *thread, quint64 order)
+{
+    handshake->startTreeThread(thread, order);
+}
+
+bool Enemy::mayRunNode()
+{
+    if (!continueThinking())
+        return false;
+    handshake->nodeRunning();
+    return continueThinking();
 }
 
 std::unique_ptr<WorkerGroup> Enemy::newWorkerGroup(btCharacter *self, int count)

@@ -26,7 +26,9 @@
 #include "pace.h"
 
 class Agent;
+class FiberClock;
 class LockstepClock;
+class TreeThread;
 class WorkerGroup;
 class btNode;
 class btNodeType;
@@ -46,6 +48,8 @@ public:
     Enemy(Agent *target, btNode *tree);
     // A controller of a lockstep run on the game's clock.
     Enemy(Agent *target, btNode *tree, std::shared_ptr<LockstepClock> clock);
+    // A controller of a deterministic run whose trees are fibers.
+    Enemy(Agent *target, btNode *tree, std::shared_ptr<FiberClock> clock);
     ~Enemy() override;
 
     // The actions, called from the tree's threads.
@@ -138,6 +142,10 @@ public:
     // protocol keeps of it (TreeThread::setClock()), null when it keeps
     // none. order ranks its requests among those of the other threads.
     ClockedThread *threadStarting(quint64 order);
+    // Starts thread, the tree's runner, as the protocol runs its trees.
+    void startTreeThread(TreeThread *thread, quint64 order);
+    // Counts the node for the protocol's bound on work without a wait.
+    bool mayRunNode() override;
     // The threads of one run of a parallel node for self, count of them.
     std::unique_ptr<WorkerGroup> newWorkerGroup(btCharacter *self, int count);
     // Lockstep: this controller's pending requests, handed to its figure in

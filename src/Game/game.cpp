@@ -15,6 +15,7 @@
 #include "gameitem.h"
 #include "gamelog.h"
 #include "guard.h"
+#include "fiberclock.h"
 #include "lockstepclock.h"
 #include "mainwindow.h"
 #include "nodeparameters.h"
@@ -57,7 +58,7 @@ Game::Game(MainWindow *ui, const RunOptions &options)
     currentRecord = new Scenario;
     ss->addScenario(currentRecord);
     if (Pace::isLockstep())
-        lockstep = std::make_shared<LockstepClock>();
+        makeClock();
 
     createPlayer();
     createGuards();
@@ -66,6 +67,26 @@ Game::Game(MainWindow *ui, const RunOptions &options)
         startTicks();
     beginRecord();
     runners->start();
+}
+
+void Game::makeClock()
+{
+    if (qEnvironmentVariable("CHASE_LOCKSTEP_ENGINE") == QLatin1String("threads")) {
+        threadClock = std::make_shared<LockstepClock>();
+        lockstep = threadClock;
+    } else {
+        fiberClock = std::make_shared<FiberClock>();
+        lockstep = fiberClock;
+    }
+}
+
+Enemy *Game::newController(Agent *figure, btNode *tree) const
+{
+    if (fiberClock)
+        return new Enemy(figure, tree, fiberClock);
+    if (threadClock)
+        return new Enemy(figure, tree, threadClock);
+    return new Enemy(figure, tree);
 }
 
 void Game::startTicks()
@@ -159,7 +180,7 @@ Enemy *Game::drive(Agent *figure, int uid, const QString &name, quint32 role)
                       << " is not driven by a tree";
         return nullptr;
     }
-    auto *controller = lockstep ? new Enemy(figure, tree, lockstep) : new Enemy(figure, tree);
+    Enemy *controller = newController(figure, tree);
     controller->thename = name;
     controllers.append(controller);
     driven.append({name, tree});

@@ -21,7 +21,9 @@ class Runner;
 class RunnerSet;
 class Scenario;
 class TickDriver;
+class FiberClock;
 class LockstepClock;
+class TickClock;
 class ScenarioSet;
 class MainWindow;
 class QFile;
@@ -143,6 +145,10 @@ private:
     void applyParameters();
     // In a lockstep run: the clock that moves the figures.
     void startTicks();
+    // The clock of a deterministic run, and a controller on it (or a free
+    // one).
+    void makeClock();
+    Enemy *newController(Agent *figure, btNode *tree) const;
     // Decides the outcome of the game in progress if it is undecided: true
     // then, false when the game had ended already.
     bool endWith(GameResult::Outcome outcome);
@@ -158,7 +164,10 @@ private:
     RunnerSet *runners = nullptr;
     TickDriver *ticks = nullptr;
     // The clock of a lockstep run; null in a free run.
-    std::shared_ptr<LockstepClock> lockstep;
+    std::shared_ptr<TickClock> lockstep;
+    // Which engine it is: fibers, or (CHASE_LOCKSTEP_ENGINE=threads) threads.
+    std::shared_ptr<FiberClock> fiberClock;
+    std::shared_ptr<LockstepClock> threadClock;
     GameLog::Writer *logWriter = nullptr;
     btBrain *brain = nullptr;
     // The record the guards' cell entries go to.

@@ -1,7 +1,11 @@
 #include "handshake.h"
 
 #include "btnodetype.h"
+#include "agent.h"
 #include "enemy.h"
+#include "treethread.h"
+
+#include <QThread>
 
 Handshake::Handshake(Enemy *controller)
     : controller(controller)
@@ -31,6 +35,21 @@ void Handshake::doneThinking()
 ClockedThread *Handshake::threadStarting(quint64)
 {
     return nullptr;
+}
+
+void Handshake::startTreeThread(TreeThread *thread, quint64 order)
+{
+    thread->setClock(threadStarting(order));
+    thread->start();
+}
+
+bool Handshake::isFigureSide() const
+{
+    return controller->target && QThread::currentThread() == controller->target->thread();
+}
+
+void Handshake::nodeRunning()
+{
 }
 
 bool Handshake::watchIsStopped(const btNodeType *watcher) const

@@ -15,6 +15,7 @@
 #include <memory>
 
 class Enemy;
+class TreeThread;
 class WorkerGroup;
 class btCharacter;
 class btNodeType;
@@ -61,6 +62,14 @@ public:
     // null when the protocol keeps none (TreeThread::setClock()). order
     // ranks its requests among those of the controller's other threads.
     virtual ClockedThread *threadStarting(quint64 order);
+    // Starts thread, a tree thread of the controller (a runner); order as
+    // for threadStarting(). By default a thread of its own.
+    virtual void startTreeThread(TreeThread *thread, quint64 order);
+    // Whether the caller is on the figure's side, where no action may be
+    // asked for: the answer would have to come from the caller itself.
+    virtual bool isFigureSide() const;
+    // Before each node of the tree runs (Enemy::mayRunNode()).
+    virtual void nodeRunning();
     // The threads of one run of a parallel node for self, count of them.
     virtual std::unique_ptr<WorkerGroup> newWorkerGroup(btCharacter *self, int count) = 0;
 

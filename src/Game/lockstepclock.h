@@ -25,6 +25,8 @@
 #include <QMutex>
 #include <QWaitCondition>
 
+#include "tickclock.h"
+
 class AnnotatedLocker;
 class LockstepClock;
 class LockstepHandshake;
@@ -63,11 +65,11 @@ struct ClockedThread
     QWaitCondition released;
 };
 
-class LockstepClock
+class LockstepClock : public TickClock
 {
 public:
     LockstepClock();
-    ~LockstepClock();
+    ~LockstepClock() override;
     LockstepClock(const LockstepClock &) = delete;
     LockstepClock &operator=(const LockstepClock &) = delete;
 
@@ -106,21 +108,21 @@ public:
     // Waits until no tree thread runs, at most boundMs. A thread still
     // running then stops counting until it next waits, with a debug line
     // naming its tree, and the run is no longer deterministic.
-    void awaitQuietTrees(int boundMs);
+    void awaitQuietTrees(int boundMs) override;
     // While no tree thread runs: carries out at once the stops and wakes
     // that tree threads have asked for, and lets go the waits that are over
     // then (a request answered at once, a parallel node whose worker has
     // ended), so that those trees go on before the tick instead of a tick
     // later. False when there was nothing to do.
-    bool settle();
+    bool settle() override;
     // Advances the tick and carries out the stops and wakes that tree
     // threads asked for since the last one. No wait ends before endTick().
-    void beginTick();
+    void beginTick() override;
     // Ends every wait that is over: the trees go on.
-    void endTick();
+    void endTick() override;
     quint64 ticksSoFar();
     // False once a tick has gone ahead without waiting for a tree.
-    bool kept();
+    bool kept() override;
 
 private:
     // A stop or a wake asked for by a tree thread, for when every tree

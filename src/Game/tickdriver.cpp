@@ -3,10 +3,10 @@
 #include "agent.h"
 #include "enemy.h"
 #include "game.h"
-#include "lockstepclock.h"
+#include "tickclock.h"
 #include "pace.h"
 
-TickDriver::TickDriver(Game *game, std::shared_ptr<LockstepClock> clock, Agent *player, const QList<Figure> &figures)
+TickDriver::TickDriver(Game *game, std::shared_ptr<TickClock> clock, Agent *player, const QList<Figure> &figures)
     : QObject(game), game(game), clock(std::move(clock)), player(player), figures(figures)
 {
     for (const Figure &figure : figures)

@@ -22,7 +22,7 @@
 class Agent;
 class Enemy;
 class Game;
-class LockstepClock;
+class TickClock;
 
 class TickDriver : public QObject
 {
@@ -46,7 +46,7 @@ public:
     // figures in the order in which a tick serves them, which from now on
     // follow the ticks; player is the one whose collided flag stays set
     // until the next game.
-    TickDriver(Game *game, std::shared_ptr<LockstepClock> clock, Agent *player, const QList<Figure> &figures);
+    TickDriver(Game *game, std::shared_ptr<TickClock> clock, Agent *player, const QList<Figure> &figures);
 
     void start();
     void stop();
@@ -61,7 +61,7 @@ private:
     void markCollisions(const QList<QPoint> &before);
 
     Game *game = nullptr;
-    std::shared_ptr<LockstepClock> clock;
+    std::shared_ptr<TickClock> clock;
     Agent *player = nullptr;
     QList<Figure> figures;
     QTimer timer;

@@ -1,5 +1,6 @@
 #include "treethread.h"
 
+#include "fiberclock.h"
 #include "lockstepclock.h"
 #include "threadrandom.h"
 #include "tsanannotations.h"
@@ -35,8 +36,40 @@ void TreeThread::setClock(ClockedThread *clock)
     m_clock = clock;
 }
 
+void TreeThread::runAsFiberOf(FiberClock *clock)
+{
+    m_fiberClock = clock;
+    m_fiberStarted = true;
+}
+
+void TreeThread::runFiberBody()
+{
+    ThreadRandom::seed(m_seed);
+    runTree();
+    m_fiberEnded = true;
+    if (m_fiberEndedCall)
+        m_fiberEndedCall();
+}
+
+void TreeThread::setFiberEnded(std::function<void()> ended)
+{
+    m_fiberEndedCall = std::move(ended);
+}
+
+bool TreeThread::stillRuns() const
+{
+    if (m_fiberClock)
+        return m_fiberStarted && !m_fiberEnded;
+    return isRunning();
+}
+
 bool TreeThread::join(QDeadlineTimer deadline)
 {
+    if (m_fiberClock) {
+        if (!m_fiberEnded)
+            m_fiberClock->runReady();
+        return m_fiberEnded;
+    }
     if (!wait(deadline))
         return false;
     tsanAcquire(this);

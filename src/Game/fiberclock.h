@@ -1,0 +1,147 @@
+// The game clock of a deterministic run whose trees are fibers of the GUI
+// thread (TreeFiber), shared by the game's controllers (FiberHandshake) and
+// its tick (TickDriver). Game time is a tick count that advances only while
+// no tree runs: a fiber runs from its start until it waits (for an answer,
+// a move event, an idle pause, its workers) and, once its wait is over,
+// from where the GUI thread resumes it until its next wait. The GUI thread
+// resumes the fibers whose waits are over one after another, in the order
+// their waits ended, until none is left (runReady()): before the tick and
+// between its rounds (awaitQuietTrees()), once the tick is over
+// (endTick()), and soon after a wake from outside the trees. Requests wait
+// for the next tick, where the GUI thread hands them to the figures in a
+// fixed order; stops and wakes asked for by a tree take effect once every
+// tree waits (settle(), before the tick). What one tree does between two
+// such points never depends on how far another has got, so a seed gives
+// the same games.
+//
+// Everything here belongs to the GUI thread: no lock is taken.
+//
+// A tree that runs nodeBound nodes without waiting waits for the next tick
+// then, with a debug line, so that it cannot hold the game; counting nodes
+// keeps that point the same from run to run.
+#ifndef FIBERCLOCK_H
+#define FIBERCLOCK_H
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "tickclock.h"
+
+class FiberHandshake;
+class TreeFiber;
+class btNodeType;
+
+// A tree thread of the game as the clock counts it.
+struct FiberThread
+{
+    enum class Wait { None, Answer, MoveEvent, Idle, Workers };
+
+    FiberHandshake *handshake = nullptr;
+    quint64 id = 0;
+    quint64 order = 0;
+    // The worker group the fiber belongs to; 0 for a runner.
+    quint64 group = 0;
+    bool counted = false;
+    // The wait in progress, None once it is over, and what ends it.
+    Wait wait = Wait::None;
+    // Answer: the answer count at the request; MoveEvent: the event count
+    // the watcher has seen.
+    quint64 ticket = 0;
+    const btNodeType *watcher = nullptr;
+    // The tick at which the wait ends anyway; 0: none.
+    quint64 deadline = 0;
+    quint64 workers = 0;
+    // A wake reached the wait.
+    bool woken = false;
+    // Nodes run since the fiber last waited.
+    quint64 nodesSinceWait = 0;
+    std::unique_ptr<TreeFiber> fiber;
+};
+
+class FiberClock : public TickClock
+{
+public:
+    // How many nodes a tree may run without waiting before it waits a tick.
+    static constexpr quint64 nodeBound = 100000;
+
+    FiberClock();
+    ~FiberClock() override;
+    FiberClock(const FiberClock &) = delete;
+    FiberClock &operator=(const FiberClock &) = delete;
+
+    // A tree thread of handshake's controller: body runs in a fiber of its
+    // own, which counts as running from now on and runs when the GUI thread
+    // next resumes the fibers. group: its worker group (0: none).
+    void startFiber(FiberHandshake *handshake, quint64 order, quint64 group, std::function<void()> body);
+    // The fiber running now; null outside the trees.
+    FiberThread *currentThread() const;
+    // From a fiber: until the clock decides that its wait is over.
+    void wait(FiberThread *thread);
+    quint64 tick() const;
+    // From a fiber, before each node: false never; the fiber waits a tick
+    // once it has run nodeBound nodes without waiting.
+    void nodeRunning();
+    // From the GUI thread: handshake's waits are woken now.
+    void wakeNow(FiberHandshake *handshake);
+    // From a fiber: once every fiber waits, raises the flags of types and
+    // wakes handshake's waits but those of the fiber from.
+    void deferStop(FiberHandshake *handshake, quint64 from, quint64 group, const QList<btNodeType *> &types);
+
+    // A parallel node's count workers form a group, started with its id.
+    // waitForWorkers(): until every one has ended (true) or limitTicks have
+    // passed (false; 0: no limit). endWorkers(): the group is over; its
+    // stops that have not taken effect are dropped.
+    quint64 beginWorkers(int count);
+    bool waitForWorkers(quint64 group, int limitTicks);
+    void endWorkers(quint64 group);
+
+    // From the GUI thread, outside the fibers: resumes the fibers whose
+    // waits are over until every fiber waits or has ended.
+    void runReady();
+
+    void awaitQuietTrees(int boundMs) override;
+    bool settle() override;
+    void beginTick() override;
+    void endTick() override;
+    bool kept() override;
+
+private:
+    struct DeferredStop
+    {
+        FiberHandshake *handshake = nullptr;
+        quint64 from = 0;
+        quint64 group = 0;
+        QList<btNodeType *> types;
+    };
+
+    bool waitIsOver(const FiberThread *thread) const;
+    bool releaseOverWaits();
+    void release(FiberThread *thread);
+    bool carryOutDeferredStops();
+    void leave(FiberThread *thread);
+    // Resumes the fibers soon, from the event loop.
+    void runSoon();
+
+    QList<FiberThread *> waiting;
+    // Fibers whose wait is over (or that have not run yet), in that order.
+    std::deque<FiberThread *> ready;
+    FiberThread *runningThread = nullptr;
+    bool resuming = false;
+    bool runPosted = false;
+    quint64 ticks = 0;
+    bool inTick = false;
+    quint64 nextId = 1;
+    quint64 nextGroup = 1;
+    QHash<quint64, int> groups;
+    QList<DeferredStop> deferred;
+    // Every fiber that has not ended, by id.
+    QHash<quint64, FiberThread *> live;
+    // Receives the posted runs; they are dropped with the clock.
+    QObject poster;
+};
+
+#endif

@@ -1,0 +1,80 @@
+// The protocol of a deterministic run whose trees are fibers of the GUI
+// thread: the tree threads of one controller wait on the game's FiberClock.
+// A request waits for the clock to hand it to the figure (at a round before
+// the tick, or at the tick), an answer or a move event is taken up when the
+// waits are next let go, and the wakes a tree asks for take effect once
+// every tree waits. Time limits count ticks. Everything here belongs to the
+// GUI thread: no lock is taken.
+#ifndef FIBERHANDSHAKE_H
+#define FIBERHANDSHAKE_H
+
+#include <QList>
+#include <memory>
+
+#include "handshake.h"
+#include "workergroup.h"
+
+class FiberClock;
+struct FiberThread;
+
+class FiberHandshake : public Handshake
+{
+public:
+    FiberHandshake(Enemy *controller, std::shared_ptr<FiberClock> clock);
+
+    bool act(Request request, int timeLimitMs) override;
+    quint64 moveEventsSoFar() override;
+    MoveWait waitForMoveEvent(const btNodeType *watcher, quint64 &seen, int limitMs) override;
+    void idlePause(int ms) override;
+    void wakeWaiters() override;
+    void answer(bool value) override;
+    void moveEvent() override;
+    bool deliverRequests() override;
+    void startTreeThread(TreeThread *thread, quint64 order) override;
+    bool isFigureSide() const override;
+    void nodeRunning() override;
+    std::unique_ptr<WorkerGroup> newWorkerGroup(btCharacter *self, int count) override;
+    void wakeWithoutCause() override;
+
+    // Whether thread's wait for an answer, a move event or the end of an
+    // idle pause is over (the clock judges the ticks).
+    bool waitIsOver(const FiberThread &thread) const;
+    // The tree and its controller, for a debug line.
+    QString describeTree() const;
+
+    FiberClock *clock() const;
+
+private:
+    struct PendingRequest
+    {
+        quint64 order;
+        Request request;
+    };
+
+    std::shared_ptr<FiberClock> gameClock;
+    QList<PendingRequest> pendingRequests;
+    quint64 answerCount = 0;
+    quint64 moveEventCount = 0;
+};
+
+// A parallel node's workers as fibers counted by the clock: the node waits
+// for the group, and a finishing child's stops take effect once every tree
+// waits.
+class FiberWorkerGroup : public WorkerGroup
+{
+public:
+    FiberWorkerGroup(FiberHandshake *handshake, int count);
+
+    void waitForAll(const Limits &limits) override;
+    void finish() override;
+
+protected:
+    void start(Worker *worker) override;
+    void stopSiblings(const QList<btNodeType *> &siblings) override;
+
+private:
+    FiberHandshake *handshake = nullptr;
+    quint64 group = 0;
+};
+
+#endif
