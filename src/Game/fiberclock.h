@@ -66,7 +66,7 @@ class FiberClock : public TickClock
 {
 public:
     // How many nodes a tree may run without waiting before it waits a tick.
-    static constexpr quint64 nodeBound = 100000;
+    static constexpr quint64 nodeBound = 10000;
 
     FiberClock();
     ~FiberClock() override;

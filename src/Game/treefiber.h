@@ -21,11 +21,12 @@
 class TreeFiber
 {
 public:
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer's redzones make every frame larger.
-    static constexpr std::size_t stackBytes = 4 * 1024 * 1024;
+    // A run nested btNode::maximumRunDepth levels deep takes under 1 MiB;
+    // the sanitizers' redzones make every frame larger.
+#if defined(__SANITIZE_ADDRESS__) || defined(BOUGH_TSAN)
+    static constexpr std::size_t stackBytes = 8 * 1024 * 1024;
 #else
-    static constexpr std::size_t stackBytes = 1024 * 1024;
+    static constexpr std::size_t stackBytes = 2 * 1024 * 1024;
 #endif
 
     explicit TreeFiber(std::function<void()> body);
