@@ -250,47 +250,22 @@ void Enemy::setIdlePause(int ms)
     idlePauseMs.store(ms);
 }
 
-namespace {
-
-std::atomic<int> allTreeThreads{0};
-
-// Adds count to budget unless that passes limit.
-bool take(std::atomic<int> &budget, int count, int limit)
-{
-    int used = budget.load();
-    do {
-        if (used + count > limit)
-            return false;
-    } while (!budget.compare_exchange_weak(used, used + count));
-    return true;
-}
-
-} // namespace
-
 bool Enemy::reserveTreeThreads(Enemy *controller, int count)
 {
-    // The figure's budget first: while a refused reservation is being given
-    // back, a figure's count never reads above its bound.
-    if (controller && !take(controller->treeThreads, count, maxTreeThreadsPerFigure))
-        return false;
-    if (!take(allTreeThreads, count, maxTreeThreads)) {
-        if (controller)
-            controller->treeThreads.fetch_sub(count);
-        return false;
-    }
-    return true;
+    return controller ? controller->handshake->reserveThreads(count) : FreeHandshake::reserveForAll(count);
 }
 
 void Enemy::releaseTreeThreads(Enemy *controller, int count)
 {
     if (controller)
-        controller->treeThreads.fetch_sub(count);
-    allTreeThreads.fetch_sub(count);
+        controller->handshake->releaseThreads(count);
+    else
+        FreeHandshake::releaseForAll(count);
 }
 
 int Enemy::treeThreadsInUse()
 {
-    return allTreeThreads.load();
+    return FreeHandshake::threadsInUse();
 }
 
 ClockedThread *Enemy::threadStarting(quint64 order)

@@ -119,10 +119,12 @@ public:
     static constexpr int maxTreeThreads = 256;
     // Takes count threads from both budgets (this controller's, when there
     // is one, and the program's); false, and nothing taken, when either
-    // would be passed.
+    // would be passed. In a lockstep run the clock decides, once every tree
+    // thread waits and in a fixed order, so that which run is refused
+    // never depends on how far the threads have got.
     static bool reserveTreeThreads(Enemy *controller, int count);
     static void releaseTreeThreads(Enemy *controller, int count);
-    // Threads taken now, by all figures.
+    // Threads taken now by all figures of free runs.
     static int treeThreadsInUse();
 
     // What this controller's threads have set going so far: moves the
@@ -183,7 +185,6 @@ private:
     std::atomic<int> eventLimit{Pace::gameTimeMs(normalTimeLimitMs)};
     std::atomic<int> idlePauseMs{Pace::stepTimeMs()};
     std::atomic<quint64> activity{0};
-    std::atomic<int> treeThreads{0};
 };
 
 // The controller a game node type runs for: every tree of the game runs for

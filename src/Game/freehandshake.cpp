@@ -14,6 +14,18 @@ namespace {
 constexpr qint64 stopPollMs = 50;
 
 std::atomic<int> controllersThinking{0};
+std::atomic<int> allTreeThreads{0};
+
+// Adds count to budget unless that passes limit.
+bool take(std::atomic<int> &budget, int count, int limit)
+{
+    int used = budget.load();
+    do {
+        if (used + count > limit)
+            return false;
+    } while (!budget.compare_exchange_weak(used, used + count));
+    return true;
+}
 
 } // namespace
 
@@ -152,4 +164,38 @@ void FreeHandshake::wakeWithoutCause()
     AnnotatedLocker locker(&mutex);
     finished.wakeAll();
     idle.wakeAll();
+}
+
+bool FreeHandshake::reserveThreads(int count)
+{
+    // The figure's budget first: while a refused reservation is being given
+    // back, a figure's count never reads above its bound.
+    if (!take(treeThreads, count, Enemy::maxTreeThreadsPerFigure))
+        return false;
+    if (!reserveForAll(count)) {
+        treeThreads.fetch_sub(count);
+        return false;
+    }
+    return true;
+}
+
+void FreeHandshake::releaseThreads(int count)
+{
+    treeThreads.fetch_sub(count);
+    releaseForAll(count);
+}
+
+bool FreeHandshake::reserveForAll(int count)
+{
+    return take(allTreeThreads, count, Enemy::maxTreeThreads);
+}
+
+void FreeHandshake::releaseForAll(int count)
+{
+    allTreeThreads.fetch_sub(count);
+}
+
+int FreeHandshake::threadsInUse()
+{
+    return allTreeThreads.load();
 }

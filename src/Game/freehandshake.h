@@ -47,10 +47,18 @@ public:
     bool isThinkingOverAnswer() const override;
     void doneThinking() override;
     std::unique_ptr<WorkerGroup> newWorkerGroup(btCharacter *self, int count) override;
+    // Taken at once, as the threads happen to ask.
+    bool reserveThreads(int count) override;
+    void releaseThreads(int count) override;
     void wakeWithoutCause() override;
 
     // Whether any controller's tree is deciding over an answer.
     static bool anyThinkingOverAnswer();
+    // The bound for all figures alone, for a character that is no
+    // controller; and the threads taken from it now.
+    static bool reserveForAll(int count);
+    static void releaseForAll(int count);
+    static int threadsInUse();
 
 private:
     QWaitCondition finished;
@@ -62,6 +70,7 @@ private:
     quint64 wakeCount = 0;
     quint64 moveEventCount = 0;
     std::atomic<bool> thinkingOverAnswer{false};
+    std::atomic<int> treeThreads{0};
 };
 
 #endif

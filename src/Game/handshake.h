@@ -72,6 +72,11 @@ public:
     virtual void nodeRunning();
     // The threads of one run of a parallel node for self, count of them.
     virtual std::unique_ptr<WorkerGroup> newWorkerGroup(btCharacter *self, int count) = 0;
+    // Takes count threads from the bounds on tree threads (this figure's
+    // and all figures'); false, and nothing taken, when either would be
+    // passed. releaseThreads() gives them back.
+    virtual bool reserveThreads(int count) = 0;
+    virtual void releaseThreads(int count) = 0;
 
     // For tests: every wait of the controller is woken without a cause, as
     // a spurious wake-up would be; none may end of it.

@@ -4,10 +4,12 @@
 #include <QDeadlineTimer>
 #include <QStringList>
 #include <QThread>
+#include <algorithm>
 #include <memory>
 
 #include "btnodetype.h"
 #include "chaselog.h"
+#include "enemy.h"
 #include "lockstephandshake.h"
 #include "tsanannotations.h"
 
@@ -109,6 +111,8 @@ bool LockstepClock::waitIsOver(const ClockedThread *thread) const
         return true;
     case ClockedThread::Wait::Workers:
         return groups.value(thread->workers) <= 0 || late;
+    case ClockedThread::Wait::Threads:
+        return thread->decided;
     default:
         return late || thread->handshake->waitIsOver(*thread);
     }
@@ -242,12 +246,64 @@ bool LockstepClock::carryOutDeferredStops()
     return true;
 }
 
+int LockstepClock::join(LockstepHandshake *)
+{
+    AnnotatedLocker locker(&lock);
+    return controllers++;
+}
+
+bool LockstepClock::reserveThreads(LockstepHandshake *handshake, int count)
+{
+    AnnotatedLocker locker(&lock);
+    ClockedThread *thread = currentThread(handshake);
+    thread->wait = ClockedThread::Wait::Threads;
+    thread->threadsAsked = count;
+    thread->decided = false;
+    thread->granted = false;
+    thread->deadline = 0;
+    wait(locker, thread);
+    return thread->granted;
+}
+
+void LockstepClock::releaseThreads(LockstepHandshake *handshake, int count)
+{
+    AnnotatedLocker locker(&lock);
+    threadsTaken[handshake] -= count;
+    allThreadsTaken -= count;
+}
+
+bool LockstepClock::decideReservations()
+{
+    QList<ClockedThread *> asking;
+    for (ClockedThread *thread : std::as_const(waiting)) {
+        if (thread->wait == ClockedThread::Wait::Threads && !thread->decided)
+            asking.append(thread);
+    }
+    std::stable_sort(asking.begin(), asking.end(), [](const ClockedThread *a, const ClockedThread *b) {
+        const int rankA = a->handshake->rank(), rankB = b->handshake->rank();
+        return rankA != rankB ? rankA < rankB : a->order < b->order;
+    });
+    for (ClockedThread *thread : std::as_const(asking)) {
+        int &taken = threadsTaken[thread->handshake];
+        const int count = thread->threadsAsked;
+        thread->granted = taken + count <= Enemy::maxTreeThreadsPerFigure
+            && allThreadsTaken + count <= Enemy::maxTreeThreads;
+        if (thread->granted) {
+            taken += count;
+            allThreadsTaken += count;
+        }
+        thread->decided = true;
+    }
+    return !asking.isEmpty();
+}
+
 bool LockstepClock::settle()
 {
     AnnotatedLocker locker(&lock);
+    const bool decided = decideReservations();
     const bool stopped = carryOutDeferredStops();
     const bool released = releaseOverWaits();
-    return stopped || released;
+    return decided || stopped || released;
 }
 
 void LockstepClock::beginTick()
@@ -255,6 +311,7 @@ void LockstepClock::beginTick()
     AnnotatedLocker locker(&lock);
     inTick = true;
     ++ticks;
+    decideReservations();
     carryOutDeferredStops();
 }
 

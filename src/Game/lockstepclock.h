@@ -35,7 +35,7 @@ class btNodeType;
 // A tree thread as the clock counts it.
 struct ClockedThread
 {
-    enum class Wait { None, Answer, MoveEvent, Idle, Workers };
+    enum class Wait { None, Answer, MoveEvent, Idle, Workers, Threads };
 
     LockstepClock *clock = nullptr;
     // The protocol of the controller whose tree the thread runs, or whose
@@ -58,6 +58,10 @@ struct ClockedThread
     // The tick at which the wait ends anyway; 0: none.
     quint64 deadline = 0;
     quint64 workers = 0;
+    // Threads: how many it asks for; once decided, whether they are its.
+    int threadsAsked = 0;
+    bool decided = false;
+    bool granted = false;
     // A wake reached the wait.
     bool woken = false;
     // Woken, under the clock's lock, when the wait is over: each thread has
@@ -74,6 +78,17 @@ public:
     LockstepClock &operator=(const LockstepClock &) = delete;
 
     QMutex *mutex();
+
+    // A controller's protocol joins the clock: its rank among the game's
+    // controllers (the order in which they were made).
+    int join(LockstepHandshake *handshake);
+
+    // The bounds on tree threads. reserveThreads() waits until every tree
+    // thread waits; then the reservations asked for are decided in the
+    // order of the controllers and of the asking threads, against what
+    // is taken then: the same runs are refused on any machine.
+    bool reserveThreads(LockstepHandshake *handshake, int count);
+    void releaseThreads(LockstepHandshake *handshake, int count);
 
     // Before a tree thread of handshake's controller starts: from now on it
     // counts as running. group: its worker group (0: none).
@@ -142,6 +157,8 @@ private:
     bool releaseOverWaits();
     void stopCounting(ClockedThread *thread);
     bool carryOutDeferredStops();
+    // False when none was asked for.
+    bool decideReservations();
     void leave(ClockedThread *thread);
     // The trees still running, named, which stop counting.
     QStringList stopLateThreads();
@@ -160,6 +177,10 @@ private:
     // Per worker group, its workers that have not ended.
     QHash<quint64, int> groups;
     QList<DeferredStop> deferred;
+    int controllers = 0;
+    // Tree threads taken, per controller and in all.
+    QHash<const LockstepHandshake *, int> threadsTaken;
+    int allThreadsTaken = 0;
 };
 
 #endif

@@ -26,7 +26,23 @@ bool onGuiThread()
 LockstepHandshake::LockstepHandshake(Enemy *controller, std::shared_ptr<LockstepClock> clock)
     : Handshake(controller)
     , gameClock(std::move(clock))
+    , controllerRank(gameClock->join(this))
 {
+}
+
+int LockstepHandshake::rank() const
+{
+    return controllerRank;
+}
+
+bool LockstepHandshake::reserveThreads(int count)
+{
+    return gameClock->reserveThreads(this, count);
+}
+
+void LockstepHandshake::releaseThreads(int count)
+{
+    gameClock->releaseThreads(this, count);
 }
 
 LockstepClock *LockstepHandshake::clock() const

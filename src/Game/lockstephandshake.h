@@ -30,7 +30,12 @@ public:
     bool deliverRequests() override;
     ClockedThread *threadStarting(quint64 order) override;
     std::unique_ptr<WorkerGroup> newWorkerGroup(btCharacter *self, int count) override;
+    // Decided by the clock once every tree thread waits.
+    bool reserveThreads(int count) override;
+    void releaseThreads(int count) override;
     void wakeWithoutCause() override;
+    // The controller's rank among the game's, in the order they were made.
+    int rank() const;
 
     // Under the clock's lock: whether thread's wait for an answer, a move
     // event or the end of an idle pause is over (the clock judges the ticks).
@@ -48,6 +53,7 @@ private:
     };
 
     std::shared_ptr<LockstepClock> gameClock;
+    const int controllerRank;
     // The requests that wait for the clock.
     QList<PendingRequest> pendingRequests;
     quint64 answerCount = 0;
