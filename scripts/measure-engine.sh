@@ -46,7 +46,7 @@ measure() {
         cpu=$(awk '{ print $1 + $2 }' "$work/cpu.txt")
         steps=$(awk -F, 'NR == 1 { for (i = 1; i <= NF; ++i) if ($i == "guard_steps") c = i; next } { s += $c } END { print s }' \
             "$work/run/results.csv")
-        awk -v r="$rate" -v c="$cpu" -v s="$steps" 'BEGIN { printf "%.0f %.2f %.1f\n", r, c, s > 0 ? c * 1e6 / s : 0 }'
+        awk -v r="$rate" -v c="$cpu" -v s="$steps" 'BEGIN { printf "%.0f %.2f %.1f\n", r, c, (s > 0 ? c * 1e6 / s : 0) }'
     fi
     rm -rf "$work"
 }

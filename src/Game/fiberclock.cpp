@@ -1,7 +1,10 @@
 #include "fiberclock.h"
 
+#include <algorithm>
+
 #include "btnodetype.h"
 #include "chaselog.h"
+#include "enemy.h"
 #include "fiberhandshake.h"
 #include "treefiber.h"
 
@@ -50,6 +53,8 @@ bool FiberClock::waitIsOver(const FiberThread *thread) const
         return true;
     case FiberThread::Wait::Workers:
         return groups.value(thread->workers) <= 0 || late;
+    case FiberThread::Wait::Threads:
+        return thread->decided;
     default:
         return late || thread->handshake->waitIsOver(*thread);
     }
@@ -208,17 +213,70 @@ void FiberClock::awaitQuietTrees(int)
     runReady();
 }
 
+int FiberClock::join(FiberHandshake *)
+{
+    return controllers++;
+}
+
+// Only a tree asks: outside the fibers nothing is taken.
+bool FiberClock::reserveThreads(FiberHandshake *, int count)
+{
+    FiberThread *thread = currentThread();
+    if (!thread)
+        return false;
+    thread->wait = FiberThread::Wait::Threads;
+    thread->threadsAsked = count;
+    thread->decided = false;
+    thread->granted = false;
+    thread->deadline = 0;
+    wait(thread);
+    return thread->granted;
+}
+
+void FiberClock::releaseThreads(FiberHandshake *handshake, int count)
+{
+    threadsTaken[handshake] -= count;
+    allThreadsTaken -= count;
+}
+
+bool FiberClock::decideReservations()
+{
+    QList<FiberThread *> asking;
+    for (FiberThread *thread : std::as_const(waiting)) {
+        if (thread->wait == FiberThread::Wait::Threads && !thread->decided)
+            asking.append(thread);
+    }
+    std::stable_sort(asking.begin(), asking.end(), [](const FiberThread *a, const FiberThread *b) {
+        const int rankA = a->handshake->rank(), rankB = b->handshake->rank();
+        return rankA != rankB ? rankA < rankB : a->order < b->order;
+    });
+    for (FiberThread *thread : std::as_const(asking)) {
+        int &taken = threadsTaken[thread->handshake];
+        const int count = thread->threadsAsked;
+        thread->granted = taken + count <= Enemy::maxTreeThreadsPerFigure
+            && allThreadsTaken + count <= Enemy::maxTreeThreads;
+        if (thread->granted) {
+            taken += count;
+            allThreadsTaken += count;
+        }
+        thread->decided = true;
+    }
+    return !asking.isEmpty();
+}
+
 bool FiberClock::settle()
 {
+    const bool decided = decideReservations();
     const bool stopped = carryOutDeferredStops();
     const bool released = releaseOverWaits();
-    return stopped || released;
+    return decided || stopped || released;
 }
 
 void FiberClock::beginTick()
 {
     inTick = true;
     ++ticks;
+    decideReservations();
     carryOutDeferredStops();
 }
 

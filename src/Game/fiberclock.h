@@ -38,7 +38,7 @@ class btNodeType;
 // A tree thread of the game as the clock counts it.
 struct FiberThread
 {
-    enum class Wait { None, Answer, MoveEvent, Idle, Workers };
+    enum class Wait { None, Answer, MoveEvent, Idle, Workers, Threads };
 
     FiberHandshake *handshake = nullptr;
     quint64 id = 0;
@@ -55,6 +55,10 @@ struct FiberThread
     // The tick at which the wait ends anyway; 0: none.
     quint64 deadline = 0;
     quint64 workers = 0;
+    // Threads: how many it asks for; once decided, whether they are its.
+    int threadsAsked = 0;
+    bool decided = false;
+    bool granted = false;
     // A wake reached the wait.
     bool woken = false;
     // Nodes run since the fiber last waited.
@@ -72,6 +76,16 @@ public:
     ~FiberClock() override;
     FiberClock(const FiberClock &) = delete;
     FiberClock &operator=(const FiberClock &) = delete;
+
+    // A controller's protocol joins the clock: its rank among the game's
+    // controllers (the order in which they were made).
+    int join(FiberHandshake *handshake);
+
+    // The bounds on tree threads. reserveThreads() waits until every tree
+    // waits; then the reservations asked for are decided in the order of
+    // the controllers and of the asking fibers, against what is taken then.
+    bool reserveThreads(FiberHandshake *handshake, int count);
+    void releaseThreads(FiberHandshake *handshake, int count);
 
     // A tree thread of handshake's controller: body runs in a fiber of its
     // own, which counts as running from now on and runs when the GUI thread
@@ -122,6 +136,8 @@ private:
     bool releaseOverWaits();
     void release(FiberThread *thread);
     bool carryOutDeferredStops();
+    // False when none was asked for.
+    bool decideReservations();
     void leave(FiberThread *thread);
     // Resumes the fibers soon, from the event loop.
     void runSoon();
@@ -138,6 +154,10 @@ private:
     quint64 nextGroup = 1;
     QHash<quint64, int> groups;
     QList<DeferredStop> deferred;
+    int controllers = 0;
+    // Tree threads taken, per controller and in all.
+    QHash<const FiberHandshake *, int> threadsTaken;
+    int allThreadsTaken = 0;
     // Every fiber that has not ended, by id.
     QHash<quint64, FiberThread *> live;
     // Receives the posted runs; they are dropped with the clock.

@@ -15,7 +15,23 @@
 FiberHandshake::FiberHandshake(Enemy *controller, std::shared_ptr<FiberClock> clock)
     : Handshake(controller)
     , gameClock(std::move(clock))
+    , controllerRank(gameClock->join(this))
 {
+}
+
+int FiberHandshake::rank() const
+{
+    return controllerRank;
+}
+
+bool FiberHandshake::reserveThreads(int count)
+{
+    return gameClock->reserveThreads(this, count);
+}
+
+void FiberHandshake::releaseThreads(int count)
+{
+    gameClock->releaseThreads(this, count);
 }
 
 FiberClock *FiberHandshake::clock() const

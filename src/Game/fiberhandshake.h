@@ -34,7 +34,12 @@ public:
     bool isFigureSide() const override;
     void nodeRunning() override;
     std::unique_ptr<WorkerGroup> newWorkerGroup(btCharacter *self, int count) override;
+    // Decided by the clock once every tree waits.
+    bool reserveThreads(int count) override;
+    void releaseThreads(int count) override;
     void wakeWithoutCause() override;
+    // The controller's rank among the game's, in the order they were made.
+    int rank() const;
 
     // Whether thread's wait for an answer, a move event or the end of an
     // idle pause is over (the clock judges the ticks).
@@ -52,6 +57,7 @@ private:
     };
 
     std::shared_ptr<FiberClock> gameClock;
+    int controllerRank = 0;
     QList<PendingRequest> pendingRequests;
     quint64 answerCount = 0;
     quint64 moveEventCount = 0;
