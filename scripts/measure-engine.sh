@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Games per minute and CPU per guard step of deterministic runs on one core,
-# for two programs (or engines) in turn:
+# for two programs in turn (a build before a change and one after it):
 #
 #   scripts/measure-engine.sh [GAMES] [REPEATS] [CORE]
 #
@@ -13,7 +13,8 @@
 # (summary.json), its CPU time (user and system, from time(1)) and that
 # over the guard steps of all its games (results.csv), then the medians.
 # "after" is build/src/Game/chase, or $CHASE_BIN; "before" is $BEFORE_BIN,
-# else the same program with CHASE_LOCKSTEP_ENGINE=$BEFORE_ENGINE (when set).
+# a build to compare with (for instance of a commit before a change, built
+# with: git worktree add --detach DIR COMMIT && bash DIR/scripts/build.sh build).
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,18 +28,18 @@ fi
 . "$root/scripts/measure-common.sh"
 find_chase
 after=$bin
-before=${BEFORE_BIN:-$bin}
-if [ -z "${BEFORE_BIN:-}" ] && [ -z "${BEFORE_ENGINE:-}" ]; then
-    echo "measure-engine: set BEFORE_BIN (a build to compare with) or BEFORE_ENGINE" >&2
+before=${BEFORE_BIN:-}
+if [ ! -x "$before" ]; then
+    echo "measure-engine: set BEFORE_BIN to a build to compare with" >&2
     exit 2
 fi
 
 # One run: "games/min cpu_s us_per_guard_step"; empty when it failed.
 measure() {
-    local program=$1 engine=$2 work
+    local program=$1 work
     work=$(mktemp -d "${TMPDIR:-/tmp}/measure-engine.XXXXXX")
     cp "$root/test.osbt.xml" "$work/"
-    if (cd "$work" && env ${engine:+CHASE_LOCKSTEP_ENGINE=$engine} /usr/bin/time -f '%U %S' -o cpu.txt \
+    if (cd "$work" && /usr/bin/time -f '%U %S' -o cpu.txt \
             taskset -c "$core" "$program" --headless --quiet --no-screenshots --seed 1 --games "$games" \
             --speed max --lockstep --out run >/dev/null 2>&1); then
         local rate cpu steps
@@ -58,9 +59,9 @@ median() {
 declare -a before_runs after_runs
 printf '%-10s %10s %8s %14s\n' run games/min cpu_s us/guard_step
 for ((i = 1; i <= repeats; ++i)); do
-    r=$(measure "$before" "${BEFORE_ENGINE:-}"); before_runs+=("$r")
+    r=$(measure "$before"); before_runs+=("$r")
     printf '%-10s %10s %8s %14s\n' "before $i" ${r:-failed - -}
-    r=$(measure "$after" ""); after_runs+=("$r")
+    r=$(measure "$after"); after_runs+=("$r")
     printf '%-10s %10s %8s %14s\n' "after $i" ${r:-failed - -}
 done
 for side in before after; do

@@ -8,7 +8,6 @@
 #include "chaselog.h"
 #include "fiberhandshake.h"
 #include "freehandshake.h"
-#include "lockstephandshake.h"
 #include "workergroup.h"
 
 namespace {
@@ -34,14 +33,6 @@ Enemy::Enemy(Agent *target, btNode *tree)
     auto freely = std::make_unique<FreeHandshake>(this);
     freely->handOver(target);
     handshake = std::move(freely);
-    connectFigure();
-}
-
-Enemy::Enemy(Agent *target, btNode *tree, std::shared_ptr<LockstepClock> clock)
-    : target(target)
-    , handshake(std::make_unique<LockstepHandshake>(this, std::move(clock)))
-    , tree(tree)
-{
     connectFigure();
 }
 
@@ -266,11 +257,6 @@ void Enemy::releaseTreeThreads(Enemy *controller, int count)
 int Enemy::treeThreadsInUse()
 {
     return FreeHandshake::threadsInUse();
-}
-
-ClockedThread *Enemy::threadStarting(quint64 order)
-{
-    return handshake->threadStarting(order);
 }
 
 void Enemy::startTreeThread(TreeThread *thread, quint64 order)

@@ -12,8 +12,8 @@
 //
 // How the threads wait is the protocol's (Handshake), chosen when the
 // controller is made: FreeHandshake, whose locks are the controller's own,
-// or LockstepHandshake, on the game's LockstepClock. Each says what its
-// locks guard and who waits on them.
+// or, in a lockstep run, FiberHandshake, whose tree threads are fibers of
+// the GUI thread on the game's FiberClock and take no lock.
 #ifndef ENEMY_H
 #define ENEMY_H
 
@@ -27,12 +27,10 @@
 
 class Agent;
 class FiberClock;
-class LockstepClock;
 class TreeThread;
 class WorkerGroup;
 class btNode;
 class btNodeType;
-struct ClockedThread;
 
 class Enemy : public btCharacter
 {
@@ -46,9 +44,8 @@ public:
     Enemy();
     // A controller of a free run.
     Enemy(Agent *target, btNode *tree);
-    // A controller of a lockstep run on the game's clock.
-    Enemy(Agent *target, btNode *tree, std::shared_ptr<LockstepClock> clock);
-    // A controller of a deterministic run whose trees are fibers.
+    // A controller of a lockstep run, whose trees are fibers on the game's
+    // clock.
     Enemy(Agent *target, btNode *tree, std::shared_ptr<FiberClock> clock);
     ~Enemy() override;
 
@@ -140,10 +137,6 @@ public:
     void idlePause();
     void setIdlePause(int ms);
 
-    // Before a tree thread of this controller starts: the record the
-    // protocol keeps of it (TreeThread::setClock()), null when it keeps
-    // none. order ranks its requests among those of the other threads.
-    ClockedThread *threadStarting(quint64 order);
     // Starts thread, the tree's runner, as the protocol runs its trees.
     void startTreeThread(TreeThread *thread, quint64 order);
     // Counts the node for the protocol's bound on work without a wait.

@@ -207,8 +207,8 @@ bool FiberClock::carryOutDeferredStops()
 }
 
 // The fibers never run beside the GUI thread: once they are resumed, every
-// one waits or has ended, and no bound is needed.
-void FiberClock::awaitQuietTrees(int)
+// one waits or has ended, and no bound in time is needed.
+void FiberClock::awaitQuietTrees()
 {
     runReady();
 }

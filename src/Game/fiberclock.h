@@ -29,7 +29,6 @@
 #include <functional>
 #include <memory>
 
-#include "tickclock.h"
 
 class FiberHandshake;
 class TreeFiber;
@@ -66,14 +65,14 @@ struct FiberThread
     std::unique_ptr<TreeFiber> fiber;
 };
 
-class FiberClock : public TickClock
+class FiberClock
 {
 public:
     // How many nodes a tree may run without waiting before it waits a tick.
     static constexpr quint64 nodeBound = 10000;
 
     FiberClock();
-    ~FiberClock() override;
+    ~FiberClock();
     FiberClock(const FiberClock &) = delete;
     FiberClock &operator=(const FiberClock &) = delete;
 
@@ -117,11 +116,23 @@ public:
     // waits are over until every fiber waits or has ended.
     void runReady();
 
-    void awaitQuietTrees(int boundMs) override;
-    bool settle() override;
-    void beginTick() override;
-    void endTick() override;
-    bool kept() override;
+    // The GUI thread's side of a tick (TickDriver).
+    // Resumes the fibers until every one waits (runReady()).
+    void awaitQuietTrees();
+    // While no tree runs: decides the reservations of tree threads asked
+    // for, carries out the stops and wakes that trees have asked for, and
+    // lets go the waits that are over then (a request answered at once, a
+    // parallel node whose worker has ended), so that those trees go on
+    // before the tick instead of a tick later. False when there was nothing
+    // to do.
+    bool settle();
+    // Advances the tick and carries out what trees asked for since the
+    // last one. No wait ends before endTick().
+    void beginTick();
+    // Ends every wait that is over, and the trees go on.
+    void endTick();
+    // Always true: no tick goes ahead of a tree.
+    bool kept();
 
 private:
     struct DeferredStop

@@ -16,7 +16,6 @@
 #include "gamelog.h"
 #include "guard.h"
 #include "fiberclock.h"
-#include "lockstepclock.h"
 #include "mainwindow.h"
 #include "nodeparameters.h"
 #include "pace.h"
@@ -58,7 +57,7 @@ Game::Game(MainWindow *ui, const RunOptions &options)
     currentRecord = new Scenario;
     ss->addScenario(currentRecord);
     if (Pace::isLockstep())
-        makeClock();
+        lockstep = std::make_shared<FiberClock>();
 
     createPlayer();
     createGuards();
@@ -69,23 +68,10 @@ Game::Game(MainWindow *ui, const RunOptions &options)
     runners->start();
 }
 
-void Game::makeClock()
-{
-    if (qEnvironmentVariable("CHASE_LOCKSTEP_ENGINE") == QLatin1String("threads")) {
-        threadClock = std::make_shared<LockstepClock>();
-        lockstep = threadClock;
-    } else {
-        fiberClock = std::make_shared<FiberClock>();
-        lockstep = fiberClock;
-    }
-}
-
 Enemy *Game::newController(Agent *figure, btNode *tree) const
 {
-    if (fiberClock)
-        return new Enemy(figure, tree, fiberClock);
-    if (threadClock)
-        return new Enemy(figure, tree, threadClock);
+    if (lockstep)
+        return new Enemy(figure, tree, lockstep);
     return new Enemy(figure, tree);
 }
 

@@ -22,8 +22,6 @@ class RunnerSet;
 class Scenario;
 class TickDriver;
 class FiberClock;
-class LockstepClock;
-class TickClock;
 class ScenarioSet;
 class MainWindow;
 class QFile;
@@ -145,9 +143,7 @@ private:
     void applyParameters();
     // In a lockstep run: the clock that moves the figures.
     void startTicks();
-    // The clock of a deterministic run, and a controller on it (or a free
-    // one).
-    void makeClock();
+    // A controller on the clock of a lockstep run, or a free one.
     Enemy *newController(Agent *figure, btNode *tree) const;
     // Decides the outcome of the game in progress if it is undecided: true
     // then, false when the game had ended already.
@@ -164,10 +160,7 @@ private:
     RunnerSet *runners = nullptr;
     TickDriver *ticks = nullptr;
     // The clock of a lockstep run; null in a free run.
-    std::shared_ptr<TickClock> lockstep;
-    // Which engine it is: fibers, or (CHASE_LOCKSTEP_ENGINE=threads) threads.
-    std::shared_ptr<FiberClock> fiberClock;
-    std::shared_ptr<LockstepClock> threadClock;
+    std::shared_ptr<FiberClock> lockstep;
     GameLog::Writer *logWriter = nullptr;
     btBrain *brain = nullptr;
     // The record the guards' cell entries go to.

@@ -32,14 +32,8 @@ void Handshake::doneThinking()
 {
 }
 
-ClockedThread *Handshake::threadStarting(quint64)
+void Handshake::startTreeThread(TreeThread *thread, quint64)
 {
-    return nullptr;
-}
-
-void Handshake::startTreeThread(TreeThread *thread, quint64 order)
-{
-    thread->setClock(threadStarting(order));
     thread->start();
 }
 

@@ -3,10 +3,10 @@
 #include "agent.h"
 #include "enemy.h"
 #include "game.h"
-#include "tickclock.h"
+#include "fiberclock.h"
 #include "pace.h"
 
-TickDriver::TickDriver(Game *game, std::shared_ptr<TickClock> clock, Agent *player, const QList<Figure> &figures)
+TickDriver::TickDriver(Game *game, std::shared_ptr<FiberClock> clock, Agent *player, const QList<Figure> &figures)
     : QObject(game), game(game), clock(std::move(clock)), player(player), figures(figures)
 {
     for (const Figure &figure : figures)
@@ -29,7 +29,7 @@ void TickDriver::tick()
 {
     if (!game->hasGameInProgress() || game->hasEnded())
         return;
-    clock->awaitQuietTrees(treeBoundMs);
+    clock->awaitQuietTrees();
     settleTrees();
     clock->beginTick();
     QList<QPoint> before;
@@ -58,7 +58,7 @@ void TickDriver::settleTrees()
         }
         if (!clock->settle() && !delivered)
             return;
-        clock->awaitQuietTrees(treeBoundMs);
+        clock->awaitQuietTrees();
     }
 }
 

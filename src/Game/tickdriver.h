@@ -1,15 +1,14 @@
-// The tick of a lockstep run's clock (LockstepClock): one tick per step
-// time, or as soon as the trees let it at the maximum pace. A tick waits
-// until no tree thread runs (LockstepClock::awaitQuietTrees()); then, in rounds
-// until the trees are quiet again, the figures are handed their
-// controllers' pending requests (a refused move is answered at once) and
-// the stops that the trees asked of one another are carried out
-// (LockstepClock::settle()); then the figures, in a fixed order (the player's
+// The tick of a lockstep run's clock (FiberClock): one tick per step time,
+// or as soon as the trees let it at the maximum pace. A tick first resumes
+// the trees' fibers until every one waits (FiberClock::awaitQuietTrees());
+// then, in rounds until the trees are quiet again, the figures are handed
+// their controllers' pending requests (a refused move is answered at once)
+// and the stops that the trees asked of one another are carried out
+// (FiberClock::settle()); then the figures, in a fixed order (the player's
 // first, then the guards' by number), are handed what is left and end the
 // step under way, the figures that meet are marked as collided, and only
-// then do the trees go on (LockstepClock::endTick()). So a game depends on
-// the seed alone, not on how fast the threads happen to run. No tick passes between games or once
-// a game has ended.
+// then do the trees go on (FiberClock::endTick()). So a game depends on the
+// seed alone. No tick passes between games or once a game has ended.
 #ifndef TICKDRIVER_H
 #define TICKDRIVER_H
 
@@ -22,7 +21,7 @@
 class Agent;
 class Enemy;
 class Game;
-class TickClock;
+class FiberClock;
 
 class TickDriver : public QObject
 {
@@ -35,8 +34,6 @@ public:
         Enemy *controller = nullptr;
     };
 
-    // How long a tick waits for a tree thread that does not wait (ms).
-    static constexpr int treeBoundMs = 2000;
     // How often a tick hands the figures their requests and carries out the
     // stops that tree threads ask of one another (a parallel node's ending
     // worker stopping its siblings), waiting for the trees again each time,
@@ -46,7 +43,7 @@ public:
     // figures in the order in which a tick serves them, which from now on
     // follow the ticks; player is the one whose collided flag stays set
     // until the next game.
-    TickDriver(Game *game, std::shared_ptr<TickClock> clock, Agent *player, const QList<Figure> &figures);
+    TickDriver(Game *game, std::shared_ptr<FiberClock> clock, Agent *player, const QList<Figure> &figures);
 
     void start();
     void stop();
@@ -61,7 +58,7 @@ private:
     void markCollisions(const QList<QPoint> &before);
 
     Game *game = nullptr;
-    std::shared_ptr<TickClock> clock;
+    std::shared_ptr<FiberClock> clock;
     Agent *player = nullptr;
     QList<Figure> figures;
     QTimer timer;

@@ -78,13 +78,20 @@ void TreeFiber::StackSource::deallocate(boost::context::stack_context &stack) no
     pool().giveBack(stack);
 }
 
+// Making the fiber runs a first step on its stack: the thread sanitizer
+// sees it on the fiber's own call stack.
 TreeFiber::TreeFiber(std::function<void()> body)
     : body(std::move(body))
-    , context(std::allocator_arg, StackSource{this},
-              [this](boost::context::fiber &&from) { return entered(std::move(from)); })
 {
 #ifdef TREEFIBER_TSAN
     tsanFiber = __tsan_create_fiber(0);
+    void *creator = __tsan_get_current_fiber();
+    __tsan_switch_to_fiber(tsanFiber, 0);
+#endif
+    context = boost::context::fiber(std::allocator_arg, StackSource{this},
+                                    [this](boost::context::fiber &&from) { return entered(std::move(from)); });
+#ifdef TREEFIBER_TSAN
+    __tsan_switch_to_fiber(creator, 0);
 #endif
 }
 
@@ -118,9 +125,8 @@ void TreeFiber::resume()
 #endif
 #ifdef TREEFIBER_TSAN
     tsanCaller = __tsan_get_current_fiber();
-    __tsan_switch_to_fiber(tsanFiber, 0);
 #endif
-    context = std::move(context).resume();
+    context = switchTo(std::move(context), tsanFiber, tsanCaller);
 #ifdef TREEFIBER_ASAN
     __sanitizer_finish_switch_fiber(fakeStack, nullptr, nullptr);
 #endif
@@ -135,10 +141,7 @@ void TreeFiber::suspend()
     void *fakeStack = nullptr;
     __sanitizer_start_switch_fiber(&fakeStack, callerBottom, callerSize);
 #endif
-#ifdef TREEFIBER_TSAN
-    __tsan_switch_to_fiber(tsanCaller, 0);
-#endif
-    caller = std::move(caller).resume();
+    caller = switchTo(std::move(caller), tsanCaller, tsanFiber);
 #ifdef TREEFIBER_ASAN
     __sanitizer_finish_switch_fiber(fakeStack, &callerBottom, &callerSize);
 #endif
@@ -152,12 +155,10 @@ boost::context::fiber TreeFiber::entered(boost::context::fiber &&from)
 #endif
     body();
     ended = true;
-    // The last switch: the sanitizer may drop this stack's fake frames.
+    // The last switch: the address sanitizer may drop this stack's fake
+    // frames; the thread sanitizer is told by switchTo() on the other side.
 #ifdef TREEFIBER_ASAN
     __sanitizer_start_switch_fiber(nullptr, callerBottom, callerSize);
-#endif
-#ifdef TREEFIBER_TSAN
-    __tsan_switch_to_fiber(tsanCaller, 0);
 #endif
     return std::move(caller);
 }

@@ -14,6 +14,7 @@
 
 #include <boost/context/fiber.hpp>
 #include <cstddef>
+#include <QtGlobal>
 #include <functional>
 
 #include "threadrandom.h"
@@ -55,6 +56,9 @@ public:
 
 private:
     boost::context::fiber entered(boost::context::fiber &&caller);
+    // Resumes to and tells ThreadSanitizer of the switch (the fibers are
+    // its fibers toTsan and selfTsan; null elsewhere).
+    static boost::context::fiber switchTo(boost::context::fiber &&to, void *toTsan, void *selfTsan);
 
     std::function<void()> body;
     // resume() switches to it; inside the fiber, suspend() to caller.

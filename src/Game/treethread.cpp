@@ -1,7 +1,6 @@
 #include "treethread.h"
 
 #include "fiberclock.h"
-#include "lockstepclock.h"
 #include "threadrandom.h"
 #include "tsanannotations.h"
 
@@ -23,17 +22,10 @@ quint32 TreeThread::seed() const
 void TreeThread::run()
 {
     ThreadRandom::seed(m_seed);
-    LockstepClock::threadEntered(m_clock);
     runTree();
-    LockstepClock::threadLeaving();
     // QThread's own hand-over at the end of a thread goes through Qt's
     // uninstrumented code: tell the thread sanitizer about it.
     tsanRelease(this);
-}
-
-void TreeThread::setClock(ClockedThread *clock)
-{
-    m_clock = clock;
 }
 
 void TreeThread::runAsFiberOf(FiberClock *clock)

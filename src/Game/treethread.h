@@ -8,7 +8,6 @@
 #include <functional>
 
 class FiberClock;
-struct ClockedThread;
 
 class TreeThread : public QThread
 {
@@ -22,10 +21,6 @@ public:
     // runs (ThreadRandom); set it before start().
     void setSeed(quint32 seed);
     quint32 seed() const;
-
-    // In a lockstep run, the clock's record of this thread
-    // (Enemy::threadStarting()); set it before start(). Null: none.
-    void setClock(ClockedThread *clock);
 
     // Waits for the thread to end until deadline; whether it has ended. A
     // tree run as a fiber is resumed as far as it can go instead (its
@@ -50,7 +45,6 @@ private:
     void run() final;
 
     quint32 m_seed = 1;
-    ClockedThread *m_clock = nullptr;
     FiberClock *m_fiberClock = nullptr;
     bool m_fiberStarted = false;
     bool m_fiberEnded = false;
