@@ -60,7 +60,10 @@ quint64 FiberHandshake::moveEventsSoFar()
 
 Handshake::MoveWait FiberHandshake::waitForMoveEvent(const btNodeType *watcher, quint64 &seen, int limitMs)
 {
+    // Only a tree waits: outside the fibers there is nothing to wait for.
     FiberThread *thread = gameClock->currentThread();
+    if (!thread)
+        return MoveWait::Stopped;
     thread->wait = FiberThread::Wait::MoveEvent;
     thread->ticket = seen;
     thread->watcher = watcher;
@@ -80,6 +83,8 @@ Handshake::MoveWait FiberHandshake::waitForMoveEvent(const btNodeType *watcher, 
 void FiberHandshake::idlePause(int)
 {
     FiberThread *thread = gameClock->currentThread();
+    if (!thread)
+        return;
     thread->wait = FiberThread::Wait::Idle;
     thread->deadline = gameClock->tick() + 1;
     gameClock->wait(thread);

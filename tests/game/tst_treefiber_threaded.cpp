@@ -1,7 +1,7 @@
-// Runs under ThreadSanitizer too, which is told of every switch.
 // The trees of a lockstep run are fibers of one thread: each must draw its
 // own random sequence and count its own nested runs, however the switches
 // interleave them, or the games would depend on the order of resumption.
+// Runs under ThreadSanitizer too, which is told of every switch.
 #include <QtTest>
 
 #include "btnode.h"
