@@ -236,6 +236,11 @@ void Enemy::idlePause()
     handshake->idlePause(idlePauseMs.load());
 }
 
+void Enemy::loopPassEnded()
+{
+    handshake->passEnded();
+}
+
 void Enemy::setIdlePause(int ms)
 {
     idlePauseMs.store(ms);

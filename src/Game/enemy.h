@@ -136,6 +136,10 @@ public:
     // next to nothing and still sees a stop within a step.
     void idlePause();
     void setIdlePause(int ms);
+    // For a loop pass that did not pause: in a lockstep run a thread that
+    // makes FiberClock::passesWithoutWait of them without waiting pauses
+    // for a tick, so that a tree that never waits cannot hold the clock.
+    void loopPassEnded();
 
     // Starts thread, the tree's runner, as the protocol runs its trees.
     void startTreeThread(TreeThread *thread, quint64 order);

@@ -63,6 +63,7 @@ bool FiberClock::waitIsOver(const FiberThread *thread) const
 void FiberClock::wait(FiberThread *thread)
 {
     thread->woken = false;
+    thread->passes = 0;
     if (waitIsOver(thread)) {
         thread->wait = FiberThread::Wait::None;
         return;
@@ -79,6 +80,16 @@ void FiberClock::nodeRunning()
         return;
     CHASE_DEBUG() << "the tree " << thread->handshake->describeTree() << " has run " << nodeBound
                   << " nodes without waiting: it waits for the next tick";
+    thread->wait = FiberThread::Wait::Idle;
+    thread->deadline = ticks + 1;
+    wait(thread);
+}
+
+void FiberClock::passEnded()
+{
+    FiberThread *thread = runningThread;
+    if (!thread || ++thread->passes < passesWithoutWait)
+        return;
     thread->wait = FiberThread::Wait::Idle;
     thread->deadline = ticks + 1;
     wait(thread);

@@ -16,9 +16,10 @@
 //
 // Everything here belongs to the GUI thread: no lock is taken.
 //
-// A tree that runs nodeBound nodes without waiting waits for the next tick
-// then, with a debug line, so that it cannot hold the game; counting nodes
-// keeps that point the same from run to run.
+// A tree that makes passesWithoutWait loop passes without waiting waits
+// for the next tick then, and so does one that runs nodeBound nodes without
+// waiting or ending a pass (with a debug line), so that it cannot hold the
+// game; counting its own work keeps that point the same from run to run.
 #ifndef FIBERCLOCK_H
 #define FIBERCLOCK_H
 
@@ -60,16 +61,20 @@ struct FiberThread
     bool granted = false;
     // A wake reached the wait.
     bool woken = false;
-    // Nodes run since the fiber last waited.
+    // Nodes run since the fiber last waited, and loop passes since it last
+    // asked for a wait.
     quint64 nodesSinceWait = 0;
+    int passes = 0;
     std::unique_ptr<TreeFiber> fiber;
 };
 
 class FiberClock
 {
 public:
-    // How many nodes a tree may run without waiting before it waits a tick.
-    static constexpr quint64 nodeBound = 10000;
+    // How many loop passes a tree may make without waiting before it waits
+    // a tick; and, for work that ends no pass, how many nodes it may run.
+    static constexpr int passesWithoutWait = 10000;
+    static constexpr quint64 nodeBound = 10000000;
 
     FiberClock();
     ~FiberClock();
@@ -98,6 +103,8 @@ public:
     // From a fiber, before each node: false never; the fiber waits a tick
     // once it has run nodeBound nodes without waiting.
     void nodeRunning();
+    // From a fiber: one of its loops has ended a pass without an idle pause.
+    void passEnded();
     // From the GUI thread: handshake's waits are woken now.
     void wakeNow(FiberHandshake *handshake);
     // From a fiber: once every fiber waits, raises the flags of types and

@@ -90,6 +90,11 @@ void FiberHandshake::idlePause(int)
     gameClock->wait(thread);
 }
 
+void FiberHandshake::passEnded()
+{
+    gameClock->passEnded();
+}
+
 void FiberHandshake::wakeWaiters()
 {
     FiberThread *thread = gameClock->currentThread();

@@ -26,6 +26,9 @@ public:
     quint64 moveEventsSoFar() override;
     MoveWait waitForMoveEvent(const btNodeType *watcher, quint64 &seen, int limitMs) override;
     void idlePause(int ms) override;
+    // Counted: after FiberClock::passesWithoutWait passes without a wait,
+    // the tree pauses for a tick.
+    void passEnded() override;
     void wakeWaiters() override;
     void answer(bool value) override;
     void moveEvent() override;

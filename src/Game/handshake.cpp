@@ -14,6 +14,10 @@ Handshake::Handshake(Enemy *controller)
 
 Handshake::~Handshake() = default;
 
+void Handshake::passEnded()
+{
+}
+
 void Handshake::requestArrived()
 {
 }

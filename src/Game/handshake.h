@@ -41,6 +41,8 @@ public:
     virtual MoveWait waitForMoveEvent(const btNodeType *watcher, quint64 &seen, int limitMs) = 0;
     // A loop pass that set nothing going waits this long, or until woken.
     virtual void idlePause(int ms) = 0;
+    // A loop pass has ended without an idle pause.
+    virtual void passEnded();
     // Ends every pending action and has every watcher look at its flags.
     virtual void wakeWaiters() = 0;
 

@@ -248,9 +248,9 @@ private slots:
         QVERIFY(!QFile::exists(chase.filePath(QStringLiteral("run"))));
     }
 
-    // A tree that never waits cannot stop the clock: after a bound on the
-    // nodes it runs it waits for the next tick, says so, and the games go
-    // on to their step limit, as deterministic as any.
+    // A tree that never waits cannot stop the clock: after a bound on its
+    // loop passes it pauses for a tick, so the game goes on and the run
+    // stays deterministic; the same seed plays the same games again.
     void aTreeThatNeverWaitsDoesNotStopTheClock()
     {
         const QByteArray spinning = withPlayerTree(
@@ -260,19 +260,20 @@ private slots:
             "<property name=\"distance\" value=\"3\"/>"
             "</node></behaviortree>");
         QVERIFY(!spinning.isEmpty());
-        ChaseProcess chase(spinning);
-        QVERIFY(chase.run({"--headless", "--no-screenshots", "--lockstep", "--speed", "max", "--seed", "3",
-                           "--games", "2", "--max-steps", "20", "--out", "run"},
-                          120000));
-        QCOMPARE(chase.exitCode(), 0);
-        QVERIFY2(chase.errorLinesWith(QStringLiteral(
-                     "the tree \"player only looks\" of mr. tellman has run 10000 nodes without waiting: "
-                     "it waits for the next tick")) >= 1,
-                 chase.errorTail().constData());
-        const QJsonObject summary = QJsonDocument::fromJson(chase.read(QStringLiteral("run/summary.json"))).object();
-        QCOMPARE(summary.value("games").toInt(), 2);
-        QCOMPARE(summary.value("outcomes").toObject().value("limit").toInt(), 2);
-        QCOMPARE(summary.value("deterministic"), QJsonValue(true));
+        QByteArray logs[2];
+        for (QByteArray &log : logs) {
+            ChaseProcess chase(spinning);
+            QVERIFY(chase.run({"--headless", "--quiet", "--no-screenshots", "--lockstep", "--speed", "max", "--seed", "3",
+                               "--games", "2", "--max-steps", "20", "--out", "run"},
+                              120000));
+            QCOMPARE(chase.exitCode(), 0);
+            const QJsonObject summary = QJsonDocument::fromJson(chase.read(QStringLiteral("run/summary.json"))).object();
+            QCOMPARE(summary.value("games").toInt(), 2);
+            QCOMPARE(summary.value("outcomes").toObject().value("limit").toInt(), 2);
+            QCOMPARE(summary.value("deterministic"), QJsonValue(true));
+            log = chase.read(QStringLiteral("run/results.csv"));
+        }
+        QCOMPARE(withoutDuration(logs[0]), withoutDuration(logs[1]));
     }
 
     void aTreeNestedDeeperThanARunFailsInItsFiber_data()
