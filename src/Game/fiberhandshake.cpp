@@ -127,8 +127,11 @@ bool FiberHandshake::deliverRequests()
     requests.swap(pendingRequests);
     std::stable_sort(requests.begin(), requests.end(),
                      [](const PendingRequest &a, const PendingRequest &b) { return a.order < b.order; });
+    // Through a local: GCC's address and undefined-behaviour sanitizers
+    // together miscompile the call through the member.
+    Enemy *const figureController = controller;
     for (const PendingRequest &pending : std::as_const(requests))
-        emit (controller->*pending.request)();
+        emit (figureController->*pending.request)();
     return !requests.isEmpty();
 }
 

@@ -53,8 +53,11 @@ bool FreeHandshake::act(Request request, int timeLimitMs)
     }
     doneThinking();
     {
+        // Through a local: GCC's address and undefined-behaviour sanitizers
+        // together miscompile the call through the member.
+        Enemy *const figureController = controller;
         const TsanQueuedPost posting;
-        emit (controller->*request)();
+        emit (figureController->*request)();
     }
     AnnotatedLocker locker(&mutex);
     while (answerCount == ticket && !controller->isDetached()) {
