@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev libfuzzer-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   qt6-charts-dev libqt6opengl6-dev libbenchmark-dev xvfb xauth pkg-config graphviz parallel python3
+  libboost-context-dev libboost-fiber-dev
 )
 
 missing=()

@@ -19,3 +19,8 @@ bool btCharacter::continueThinking()
 {
     return think.load();
 }
+
+bool btCharacter::mayRunNode()
+{
+    return continueThinking();
+}

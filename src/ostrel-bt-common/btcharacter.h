@@ -17,6 +17,9 @@ public:
     void stopThinking();
     void startThinking();
     bool continueThinking();
+    // Asked before every node of the character's tree runs: by default,
+    // whether it still thinks. A character may also count the nodes here.
+    virtual bool mayRunNode();
 
 private:
     // Written by the thread that ends a game, read by every tree thread.

@@ -143,9 +143,16 @@ btNodeType *btNode::type() const
     return m_type;
 }
 
+int btNode::exchangeRunDepth(int depth)
+{
+    const int before = runDepth;
+    runDepth = depth;
+    return before;
+}
+
 bool btNode::runBehavior(btCharacter *self)
 {
-    if (!self->continueThinking()) {
+    if (!self->mayRunNode()) {
         BOUGH_DEBUG() << "character requested stopping";
         return false;
     }

@@ -54,6 +54,9 @@ public:
     // inside one another (trees referencing trees can chain without end).
     bool runBehavior(btCharacter *self);
     static constexpr int maximumRunDepth = 4000;
+    // Sets the calling thread's count of open runs and returns the count
+    // before: trees that run as fibers of one thread each keep their own.
+    static int exchangeRunDepth(int depth);
 
     // The node's runs since it was made or last reset; readable from any
     // thread while the tree runs, without a lock. Each run is counted by

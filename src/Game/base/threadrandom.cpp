@@ -7,17 +7,14 @@
 
 namespace {
 
-struct ThreadState
-{
-    QRandomGenerator generator{1};
-    quint32 seed = 1;
-    quint64 childrenStarted = 0;
-};
+using ThreadState = ThreadRandom::State;
+
+thread_local ThreadState ownState;
+thread_local ThreadState *stateInUse = nullptr;
 
 ThreadState &state()
 {
-    thread_local ThreadState threadState;
-    return threadState;
+    return stateInUse ? *stateInUse : ownState;
 }
 
 // Straight from the clock in UTC: going through local time would touch the
@@ -68,6 +65,13 @@ quint32 ThreadRandom::childSeed(int k)
     ThreadState &here = state();
     const quint64 started = here.childrenStarted++;
     return mix(here.seed, started, quint64(quint32(k)));
+}
+
+ThreadRandom::State *ThreadRandom::use(State *state)
+{
+    State *before = stateInUse;
+    stateInUse = state;
+    return before;
 }
 
 void ThreadRandom::seed(quint32 seed)

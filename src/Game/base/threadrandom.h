@@ -10,6 +10,7 @@
 #ifndef THREADRANDOM_H
 #define THREADRANDOM_H
 
+#include <QRandomGenerator>
 #include <QtGlobal>
 
 namespace ThreadRandom {
@@ -33,6 +34,19 @@ quint32 controllerSeed(int game, quint32 role);
 // The seed for the k-th child thread started by the calling thread in one
 // go (a parallel node's worker k); every call counts as one child started.
 quint32 childSeed(int k);
+
+// A generator with what it has drawn and the children it has seeded.
+struct State
+{
+    QRandomGenerator generator{1};
+    quint32 seed = 1;
+    quint64 childrenStarted = 0;
+};
+
+// From now on the calling thread draws from state (null: the thread's own)
+// until the next call; returns the state in use before. For trees that run
+// as fibers, which share a thread but each have their own sequence.
+State *use(State *state);
 
 // Seeds the calling thread's generator.
 void seed(quint32 seed);

@@ -7,8 +7,8 @@
 #include "btnode.h"
 #include "btnodetype.h"
 #include "chaselog.h"
+#include "fiberhandshake.h"
 #include "freehandshake.h"
-#include "lockstephandshake.h"
 #include "workergroup.h"
 
 namespace {
@@ -37,9 +37,9 @@ Enemy::Enemy(Agent *target, btNode *tree)
     connectFigure();
 }
 
-Enemy::Enemy(Agent *target, btNode *tree, std::shared_ptr<LockstepClock> clock)
+Enemy::Enemy(Agent *target, btNode *tree, std::shared_ptr<FiberClock> clock)
     : target(target)
-    , handshake(std::make_unique<LockstepHandshake>(this, std::move(clock)))
+    , handshake(std::make_unique<FiberHandshake>(this, std::move(clock)))
     , tree(tree)
 {
     connectFigure();
@@ -63,7 +63,7 @@ bool Enemy::act(void (Enemy::*request)(), int timeLimit, bool traced)
 {
     if (!target || detached.load())
         return false;
-    if (QThread::currentThread() == target->thread()) {
+    if (handshake->isFigureSide()) {
         // The answer would have to come from this very thread.
         CHASE_DEBUG() << "action asked for from the figure's own thread " << thename;
         return false;
@@ -275,9 +275,17 @@ int Enemy::treeThreadsInUse()
     return FreeHandshake::threadsInUse();
 }
 
-ClockedThread *Enemy::threadStarting(quint64 order)
+void Enemy::startTreeThread(TreeThread *thread, quint64 order)
 {
-    return handshake->threadStarting(order);
+    handshake->startTreeThread(thread, order);
+}
+
+bool Enemy::mayRunNode()
+{
+    if (!continueThinking())
+        return false;
+    handshake->nodeRunning();
+    return continueThinking();
 }
 
 std::unique_ptr<WorkerGroup> Enemy::newWorkerGroup(btCharacter *self, int count)

@@ -12,8 +12,8 @@
 //
 // How the threads wait is the protocol's (Handshake), chosen when the
 // controller is made: FreeHandshake, whose locks are the controller's own,
-// or LockstepHandshake, on the game's LockstepClock. Each says what its
-// locks guard and who waits on them.
+// or, in a lockstep run, FiberHandshake, whose tree threads are fibers of
+// the GUI thread on the game's FiberClock and take no lock.
 #ifndef ENEMY_H
 #define ENEMY_H
 
@@ -27,11 +27,11 @@
 #include "pace.h"
 
 class Agent;
-class LockstepClock;
+class FiberClock;
+class TreeThread;
 class WorkerGroup;
 class btNode;
 class btNodeType;
-struct ClockedThread;
 
 class Enemy : public btCharacter, public FigureController
 {
@@ -45,8 +45,9 @@ public:
     Enemy();
     // A controller of a free run.
     Enemy(Agent *target, btNode *tree);
-    // A controller of a lockstep run on the game's clock.
-    Enemy(Agent *target, btNode *tree, std::shared_ptr<LockstepClock> clock);
+    // A controller of a lockstep run, whose trees are fibers on the game's
+    // clock.
+    Enemy(Agent *target, btNode *tree, std::shared_ptr<FiberClock> clock);
     ~Enemy() override;
 
     // The actions, called from the tree's threads.
@@ -144,14 +145,14 @@ public:
     void idlePause();
     void setIdlePause(int ms);
     // For a loop pass that did not pause: in a lockstep run a thread that
-    // makes LockstepClock::passesWithoutWait of them without waiting pauses
+    // makes FiberClock::passesWithoutWait of them without waiting pauses
     // for a tick, so that a tree that never waits cannot hold the clock.
     void loopPassEnded();
 
-    // Before a tree thread of this controller starts: the record the
-    // protocol keeps of it (TreeThread::setClock()), null when it keeps
-    // none. order ranks its requests among those of the other threads.
-    ClockedThread *threadStarting(quint64 order);
+    // Starts thread, the tree's runner, as the protocol runs its trees.
+    void startTreeThread(TreeThread *thread, quint64 order);
+    // Counts the node for the protocol's bound on work without a wait.
+    bool mayRunNode() override;
     // The threads of one run of a parallel node for self, count of them.
     std::unique_ptr<WorkerGroup> newWorkerGroup(btCharacter *self, int count);
     // Lockstep: this controller's pending requests, handed to its figure in

@@ -1,7 +1,11 @@
 #include "handshake.h"
 
 #include "btnodetype.h"
+#include "agent.h"
 #include "enemy.h"
+#include "treethread.h"
+
+#include <QThread>
 
 Handshake::Handshake(Enemy *controller)
     : controller(controller)
@@ -32,9 +36,18 @@ void Handshake::doneThinking()
 {
 }
 
-ClockedThread *Handshake::threadStarting(quint64)
+void Handshake::startTreeThread(TreeThread *thread, quint64)
 {
-    return nullptr;
+    thread->start();
+}
+
+bool Handshake::isFigureSide() const
+{
+    return controller->target && QThread::currentThread() == controller->target->thread();
+}
+
+void Handshake::nodeRunning()
+{
 }
 
 bool Handshake::watchIsStopped(const btNodeType *watcher) const

@@ -1,9 +1,10 @@
 // How a controller's tree threads meet its figure: the protocol of one
 // controller, chosen when the controller is made (Enemy). FreeHandshake lets
 // the tree threads run freely and wait on the controller's own conditions,
-// so that game time is the clock's; LockstepHandshake lets them wait on the
-// game's LockstepClock, which ends a wait only at points the game decides,
-// so that game time is a count of ticks and a seed gives the same games.
+// so that game time is the clock's; FiberHandshake runs them as fibers of
+// the GUI thread on the game's FiberClock, which ends a wait only at points
+// the game decides, so that game time is a count of ticks and a seed gives
+// the same games.
 //
 // Tree side: act(), the watchers' wait, idle pauses and the threads of
 // parallel nodes. Figure side (GUI thread): answer(), moveEvent(). Either
@@ -16,10 +17,10 @@
 #include <memory>
 
 class Enemy;
+class TreeThread;
 class WorkerGroup;
 class btCharacter;
 class btNodeType;
-struct ClockedThread;
 
 class Handshake
 {
@@ -60,10 +61,15 @@ public:
     // One of the tree's threads asks for something, pauses, or has ended.
     virtual void doneThinking();
 
-    // The record of a tree thread the controller is about to start, or
-    // null when the protocol keeps none (TreeThread::setClock()). order
+    // Starts thread, a tree thread of the controller (a runner); order
     // ranks its requests among those of the controller's other threads.
-    virtual ClockedThread *threadStarting(quint64 order);
+    // By default a thread of its own.
+    virtual void startTreeThread(TreeThread *thread, quint64 order);
+    // Whether the caller is on the figure's side, where no action may be
+    // asked for: the answer would have to come from the caller itself.
+    virtual bool isFigureSide() const;
+    // Before each node of the tree runs (Enemy::mayRunNode()).
+    virtual void nodeRunning();
     // The threads of one run of a parallel node for self, count of them.
     virtual std::unique_ptr<WorkerGroup> newWorkerGroup(btCharacter *self, int count) = 0;
     // Takes count threads from the bounds on tree threads (this figure's

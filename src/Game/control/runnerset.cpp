@@ -24,7 +24,7 @@ RunnerSet::RunnerSet(QObject *parent)
 RunnerSet::~RunnerSet()
 {
     for (Runner *runner : std::as_const(current)) {
-        if (runner->join(QDeadlineTimer(0)))
+        if (!runner->stillRuns() && runner->join(QDeadlineTimer(0)))
             delete runner;
     }
 }
@@ -33,7 +33,7 @@ int RunnerSet::leftRunning() const
 {
     int running = 0;
     for (Runner *runner : std::as_const(abandoned))
-        running += runner->isRunning() ? 1 : 0;
+        running += runner->stillRuns() ? 1 : 0;
     return running;
 }
 
@@ -76,16 +76,18 @@ Runner *RunnerSet::newRunner(int index)
         tsanIgnoreEnd();
         tsanRelease(runner);
     }, Qt::DirectConnection);
+    // A runner that is a fiber says so itself, queued as the signal is.
+    runner->setFiberEnded([this, runner] {
+        QMetaObject::invokeMethod(this, [this, runner] { runnerEnded(runner); }, Qt::QueuedConnection);
+    });
     return runner;
 }
 
 void RunnerSet::start()
 {
     ended.clear();
-    for (Runner *runner : std::as_const(current)) {
-        runner->setClock(runner->getTarget()->threadStarting(runner->seed()));
-        runner->start();
-    }
+    for (Runner *runner : std::as_const(current))
+        runner->getTarget()->startTreeThread(runner, runner->seed());
 }
 
 void RunnerSet::stop()

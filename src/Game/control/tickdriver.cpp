@@ -2,10 +2,10 @@
 
 #include "agent.h"
 #include "enemy.h"
-#include "lockstepclock.h"
+#include "fiberclock.h"
 #include "pace.h"
 
-TickDriver::TickDriver(QObject *owner, std::function<bool()> gameUnderWay, std::shared_ptr<LockstepClock> clock,
+TickDriver::TickDriver(QObject *owner, std::function<bool()> gameUnderWay, std::shared_ptr<FiberClock> clock,
                        Agent *player, const QList<Figure> &figures)
     : QObject(owner), gameUnderWay(std::move(gameUnderWay)), clock(std::move(clock)), player(player), figures(figures)
 {
@@ -27,14 +27,10 @@ void TickDriver::stop()
 
 void TickDriver::tick()
 {
-    // Between games the settle rounds start again.
-    if (!gameUnderWay()) {
-        round = 0;
+    if (!gameUnderWay())
         return;
-    }
-    if (!clock->awaitQuietTrees(quietSliceMs) || !settleTrees())
-        return;
-    round = 0;
+    clock->awaitQuietTrees();
+    settleTrees();
     clock->beginTick();
     QList<QPoint> before;
     for (const Figure &figure : std::as_const(figures))
@@ -52,22 +48,18 @@ void TickDriver::tick()
 // another before the step ends, as in a free run. A bounded number of
 // rounds, so that trees that keep asking in vain or stopping each other
 // cannot hold the clock; what is left waits for the tick.
-bool TickDriver::settleTrees()
+void TickDriver::settleTrees()
 {
-    for (; round < settleRounds; ++round) {
+    for (int round = 0; round < settleRounds; ++round) {
         bool delivered = false;
         for (const Figure &figure : std::as_const(figures)) {
             if (figure.controller)
                 delivered = figure.controller->deliverRequests() || delivered;
         }
         if (!clock->settle() && !delivered)
-            return true;
-        if (!clock->awaitQuietTrees(quietSliceMs)) {
-            ++round;
-            return false;
-        }
+            return;
+        clock->awaitQuietTrees();
     }
-    return true;
 }
 
 void TickDriver::markCollisions(const QList<QPoint> &before)

@@ -1,6 +1,6 @@
 #include "treethread.h"
 
-#include "lockstepclock.h"
+#include "fiberclock.h"
 #include "threadrandom.h"
 #include "tsanannotations.h"
 
@@ -22,21 +22,46 @@ quint32 TreeThread::seed() const
 void TreeThread::run()
 {
     ThreadRandom::seed(m_seed);
-    LockstepClock::threadEntered(m_clock);
     runTree();
-    LockstepClock::threadLeaving();
     // QThread's own hand-over at the end of a thread goes through Qt's
     // uninstrumented code: tell the thread sanitizer about it.
     tsanRelease(this);
 }
 
-void TreeThread::setClock(ClockedThread *clock)
+void TreeThread::runAsFiberOf(FiberClock *clock)
 {
-    m_clock = clock;
+    m_fiberClock = clock;
+    m_fiberStarted = true;
+}
+
+void TreeThread::runFiberBody()
+{
+    ThreadRandom::seed(m_seed);
+    runTree();
+    m_fiberEnded = true;
+    if (m_fiberEndedCall)
+        m_fiberEndedCall();
+}
+
+void TreeThread::setFiberEnded(std::function<void()> ended)
+{
+    m_fiberEndedCall = std::move(ended);
+}
+
+bool TreeThread::stillRuns() const
+{
+    if (m_fiberClock)
+        return m_fiberStarted && !m_fiberEnded;
+    return isRunning();
 }
 
 bool TreeThread::join(QDeadlineTimer deadline)
 {
+    if (m_fiberClock) {
+        if (!m_fiberEnded)
+            m_fiberClock->runReady();
+        return m_fiberEnded;
+    }
     if (!wait(deadline))
         return false;
     tsanAcquire(this);

@@ -5,8 +5,9 @@
 
 #include <QDeadlineTimer>
 #include <QThread>
+#include <functional>
 
-struct ClockedThread;
+class FiberClock;
 
 class TreeThread : public QThread
 {
@@ -21,12 +22,20 @@ public:
     void setSeed(quint32 seed);
     quint32 seed() const;
 
-    // In a lockstep run, the clock's record of this thread
-    // (Enemy::threadStarting()); set it before start(). Null: none.
-    void setClock(ClockedThread *clock);
-
-    // Waits for the thread to end until deadline; whether it has ended.
+    // Waits for the thread to end until deadline; whether it has ended. A
+    // tree run as a fiber is resumed as far as it can go instead (its
+    // deadline does not matter: it waits for the clock, or ends).
     bool join(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+    // Started and not ended.
+    bool stillRuns() const;
+
+    // The tree runs as a fiber of clock's (FiberHandshake), which calls
+    // runFiberBody() in the fiber; it is never started as a thread.
+    void runAsFiberOf(FiberClock *clock);
+    void runFiberBody();
+    // Called in the fiber as its body ends, as QThread::finished is in a
+    // thread.
+    void setFiberEnded(std::function<void()> ended);
 
 protected:
     // The thread's body.
@@ -36,7 +45,10 @@ private:
     void run() final;
 
     quint32 m_seed = 1;
-    ClockedThread *m_clock = nullptr;
+    FiberClock *m_fiberClock = nullptr;
+    bool m_fiberStarted = false;
+    bool m_fiberEnded = false;
+    std::function<void()> m_fiberEndedCall;
 };
 
 #endif

@@ -1,8 +1,8 @@
 // The worker threads of one run of a parallel node, as a group of their
 // own: started together, the first child to end stops its siblings, and the
 // node goes on once every thread has ended. The controller's protocol
-// (Handshake) makes the group: FreeWorkerGroup waits by the clock;
-// LockstepHandshake's group is counted by the lockstep clock.
+// (Handshake) makes the group: FreeWorkerGroup's threads are waited for by
+// the clock; FiberWorkerGroup's are fibers counted by the lockstep clock.
 #ifndef WORKERGROUP_H
 #define WORKERGROUP_H
 

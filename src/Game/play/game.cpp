@@ -17,8 +17,8 @@
 #include "gameevents.h"
 #include "gamelog.h"
 #include "guard.h"
+#include "fiberclock.h"
 #include "gamewindow.h"
-#include "lockstepclock.h"
 #include "nodeparameters.h"
 #include "pace.h"
 #include "player.h"
@@ -79,7 +79,7 @@ Game::Game(GameWindow *ui, const RunOptions &options)
     currentRecord = new Scenario;
     ss->addScenario(currentRecord);
     if (Pace::isLockstep())
-        lockstep = std::make_shared<LockstepClock>();
+        lockstep = std::make_shared<FiberClock>();
 
     createPlayer();
     createGuards();
@@ -88,6 +88,13 @@ Game::Game(GameWindow *ui, const RunOptions &options)
         startTicks();
     beginRecord();
     runners->start();
+}
+
+Enemy *Game::newController(Agent *figure, btNode *tree) const
+{
+    if (lockstep)
+        return new Enemy(figure, tree, lockstep);
+    return new Enemy(figure, tree);
 }
 
 void Game::startTicks()
@@ -154,7 +161,7 @@ Enemy *Game::drive(Agent *figure, int uid, const QString &name, quint32 role)
         problems << QStringLiteral("no tree %1: %2 stands still").arg(uid).arg(name);
         return nullptr;
     }
-    auto *controller = lockstep ? new Enemy(figure, tree, lockstep) : new Enemy(figure, tree);
+    Enemy *controller = newController(figure, tree);
     controller->thename = name;
     controllers.append(controller);
     driven.append({name, tree, figure == marker});

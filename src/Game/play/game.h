@@ -23,7 +23,7 @@ class Runner;
 class RunnerSet;
 class Scenario;
 class TickDriver;
-class LockstepClock;
+class FiberClock;
 class ScenarioSet;
 class GameEvents;
 class GameWindow;
@@ -154,6 +154,8 @@ private:
     void applyParameters();
     // In a lockstep run: the clock that moves the figures.
     void startTicks();
+    // A controller on the clock of a lockstep run, or a free one.
+    Enemy *newController(Agent *figure, btNode *tree) const;
     // Decides the outcome of the game in progress if it is undecided: true
     // then, false when the game had ended already.
     bool endWith(GameResult::Outcome outcome);
@@ -173,7 +175,7 @@ private:
     RunnerSet *runners = nullptr;
     TickDriver *ticks = nullptr;
     // The clock of a lockstep run; null in a free run.
-    std::shared_ptr<LockstepClock> lockstep;
+    std::shared_ptr<FiberClock> lockstep;
     GameLog::Writer *logWriter = nullptr;
     btBrain *brain = nullptr;
     // The record the guards' cell entries go to.

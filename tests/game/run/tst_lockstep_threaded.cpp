@@ -305,6 +305,43 @@ private slots:
         }
         QCOMPARE(withoutDuration(logs[0]), withoutDuration(logs[1]));
     }
+
+    void aTreeNestedDeeperThanARunFailsInItsFiber_data()
+    {
+        QTest::addColumn<int>("trees");
+        QTest::addColumn<bool>("refused");
+        // Each tree nests 900 sequences, the innermost referring to the
+        // next tree; the last holds a move.
+        QTest::newRow("4 trees, 3,600 levels: the move is asked for") << 4 << false;
+        QTest::newRow("5 trees, 4,500 levels: the run-depth bound fails it") << 5 << true;
+    }
+
+    // A tree run as a fiber has a stack of its own, deep enough for the
+    // deepest run the run-depth bound lets through: a deeper one fails with
+    // the bound's debug line, and the program ends normally.
+    void aTreeNestedDeeperThanARunFailsInItsFiber()
+    {
+        QFETCH(int, trees);
+        QFETCH(bool, refused);
+        QByteArray chain;
+        for (int i = 0; i < trees; ++i) {
+            const QByteArray inner = i + 1 < trees
+                ? "<node nodetype=\"[reference]\"><property name=\"reference\" value=\""
+                      + QByteArray::number(501 + i) + "\"/></node>"
+                : QByteArray("<node nodetype=\"goUpNode\" name=\"deepest move\"/>");
+            chain += "<behaviortree uid=\"" + QByteArray::number(i == 0 ? 10 : 500 + i) + "\" name=\"level "
+                + QByteArray::number(i) + "\">" + QByteArray("<node nodetype=\"[sequence]\">").repeated(900) + inner
+                + QByteArray("</node>").repeated(900) + "</behaviortree>";
+        }
+        ChaseProcess chase(withPlayerTree(chain));
+        QVERIFY(chase.run({"--headless", "--no-screenshots", "--lockstep", "--speed", "max", "--seed", "1",
+                           "--games", "1", "--max-steps", "20", "--out", "run"},
+                          120000));
+        QCOMPARE(chase.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(chase.exitCode(), 0);
+        QCOMPARE(chase.errorLinesWith(QStringLiteral("behavior tree runs deeper than 4000 levels")) > 0, refused);
+        QCOMPARE(chase.errorLinesWith(QStringLiteral("enemyUp mr. tellman")) > 0, !refused);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_Lockstep)

@@ -1,11 +1,12 @@
-// The protocol of a lockstep run: the tree threads of one controller wait
-// on the game's LockstepClock, under whose lock everything here is kept.
+// The protocol of a deterministic run whose trees are fibers of the GUI
+// thread: the tree threads of one controller wait on the game's FiberClock.
 // A request waits for the clock to hand it to the figure (at a round before
 // the tick, or at the tick), an answer or a move event is taken up when the
-// waits are next let go, and the wakes a tree thread asks for take effect
-// once every tree thread waits. Time limits count ticks.
-#ifndef LOCKSTEPHANDSHAKE_H
-#define LOCKSTEPHANDSHAKE_H
+// waits are next let go, and the wakes a tree asks for take effect once
+// every tree waits. Time limits count ticks. Everything here belongs to the
+// GUI thread: no lock is taken.
+#ifndef FIBERHANDSHAKE_H
+#define FIBERHANDSHAKE_H
 
 #include <QList>
 #include <memory>
@@ -13,27 +14,30 @@
 #include "handshake.h"
 #include "workergroup.h"
 
-class LockstepClock;
+class FiberClock;
+struct FiberThread;
 
-class LockstepHandshake : public Handshake
+class FiberHandshake : public Handshake
 {
 public:
-    LockstepHandshake(Enemy *controller, std::shared_ptr<LockstepClock> clock);
+    FiberHandshake(Enemy *controller, std::shared_ptr<FiberClock> clock);
 
     bool act(Request request, int timeLimitMs) override;
     quint64 moveEventsSoFar() override;
     MoveWait waitForMoveEvent(const btNodeType *watcher, quint64 &seen, int limitMs) override;
     void idlePause(int ms) override;
-    // Counted: after LockstepClock::passesWithoutWait passes without a
-    // wait, the thread pauses for a tick.
+    // Counted: after FiberClock::passesWithoutWait passes without a wait,
+    // the tree pauses for a tick.
     void passEnded() override;
     void wakeWaiters() override;
     void answer(bool value) override;
     void moveEvent() override;
     bool deliverRequests() override;
-    ClockedThread *threadStarting(quint64 order) override;
+    void startTreeThread(TreeThread *thread, quint64 order) override;
+    bool isFigureSide() const override;
+    void nodeRunning() override;
     std::unique_ptr<WorkerGroup> newWorkerGroup(btCharacter *self, int count) override;
-    // Decided by the clock once every tree thread waits.
+    // Decided by the clock once every tree waits.
     bool reserveThreads(int count) override;
     void releaseThreads(int count) override;
     // Counts the game's controllers.
@@ -42,13 +46,13 @@ public:
     // The controller's rank among the game's, in the order they were made.
     int rank() const;
 
-    // Under the clock's lock: whether thread's wait for an answer, a move
-    // event or the end of an idle pause is over (the clock judges the ticks).
-    bool waitIsOver(const ClockedThread &thread) const;
+    // Whether thread's wait for an answer, a move event or the end of an
+    // idle pause is over (the clock judges the ticks).
+    bool waitIsOver(const FiberThread &thread) const;
     // The tree and its controller, for a debug line.
     QString describeTree() const;
 
-    LockstepClock *clock() const;
+    FiberClock *clock() const;
 
 private:
     struct PendingRequest
@@ -57,21 +61,20 @@ private:
         Request request;
     };
 
-    std::shared_ptr<LockstepClock> gameClock;
-    const int controllerRank;
-    // The requests that wait for the clock.
+    std::shared_ptr<FiberClock> gameClock;
+    int controllerRank = 0;
     QList<PendingRequest> pendingRequests;
     quint64 answerCount = 0;
     quint64 moveEventCount = 0;
 };
 
-// A parallel node's workers counted by the lockstep clock: the node waits
+// A parallel node's workers as fibers counted by the clock: the node waits
 // for the group, and a finishing child's stops take effect once every tree
-// thread waits.
-class LockstepWorkerGroup : public WorkerGroup
+// waits.
+class FiberWorkerGroup : public WorkerGroup
 {
 public:
-    LockstepWorkerGroup(LockstepHandshake *handshake, int count);
+    FiberWorkerGroup(FiberHandshake *handshake, int count);
 
     void waitForAll(const Limits &limits) override;
     void finish() override;
@@ -81,7 +84,7 @@ protected:
     void stopSiblings(const QList<btNodeType *> &siblings) override;
 
 private:
-    LockstepHandshake *handshake = nullptr;
+    FiberHandshake *handshake = nullptr;
     quint64 group = 0;
 };
 
