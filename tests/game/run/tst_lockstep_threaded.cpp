@@ -339,8 +339,11 @@ private slots:
                           120000));
         QCOMPARE(chase.exitStatus(), QProcess::NormalExit);
         QCOMPARE(chase.exitCode(), 0);
-        QCOMPARE(chase.errorLinesWith(QStringLiteral("behavior tree runs deeper than 4000 levels")) > 0, refused);
-        QCOMPARE(chase.errorLinesWith(QStringLiteral("enemyUp mr. tellman")) > 0, !refused);
+        // The debug lines of a run with options go to debug.log.
+        const QString debugLog = QString::fromUtf8(chase.read(QStringLiteral("run/debug.log")));
+        QVERIFY2(!debugLog.isEmpty(), chase.errorTail().constData());
+        QCOMPARE(debugLog.contains(QStringLiteral("behavior tree runs deeper than 4000 levels")), refused);
+        QCOMPARE(debugLog.contains(QStringLiteral("enemyUp mr. tellman")), !refused);
     }
 };
 
