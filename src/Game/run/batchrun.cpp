@@ -1,6 +1,8 @@
 #include "batchrun.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonObject>
 
 #include <cstdio>
 
@@ -13,12 +15,14 @@
 #include "gameevents.h"
 #include "nodeparameters.h"
 #include "interesthistory.h"
+#include "runconditions.h"
 #include "scenario.h"
 #include "scenarioset.h"
 
 BatchRun::BatchRun(const RunOptions &options, const QStringList &arguments, const Document &document,
                    QObject *parent)
-    : QObject(parent), options(options), table(options.outputPath(QStringLiteral("results.csv")))
+    : QObject(parent), options(options), table(options.outputPath(QStringLiteral("results.csv"))),
+      visits(options.outputPath(QStringLiteral("visits.csv")))
 {
     summary.setArguments(arguments);
     summary.setDocument(options.document, document.bytes);
@@ -26,6 +30,7 @@ BatchRun::BatchRun(const RunOptions &options, const QStringList &arguments, cons
         summary.setExtra(QStringLiteral("document_warnings"), QJsonArray::fromStringList(document.warnings));
     summary.setSeed(options.seed, options.seedGiven);
     summary.setGamesRequested(options.games);
+    recordConditions();
     errorOutput.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
@@ -61,6 +66,17 @@ QStringList warningsOf(const RunOptions &options, const QList<btReadingProblem> 
             warnings << problem.format(options.document);
     }
     return warnings;
+}
+
+// As chase-summary labels a run: its parameters, its document's file name
+// and its seed.
+QString runLabel(const RunOptions &options)
+{
+    QStringList parts;
+    for (const NodeParameter &parameter : options.parameters)
+        parts << parameter.node + QLatin1Char('.') + parameter.property + QLatin1Char('=') + parameter.value;
+    parts << QFileInfo(options.document).fileName() << QStringLiteral("seed %1").arg(options.seed);
+    return parts.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -100,14 +116,26 @@ int BatchRun::check(const RunOptions &options, Document *document)
 
 BatchRun::~BatchRun() = default;
 
+void BatchRun::recordConditions()
+{
+    QJsonObject conditions = RunConditions::play(options);
+    for (const QJsonObject &part : {RunConditions::build(), RunConditions::cores()}) {
+        for (auto member = part.constBegin(); member != part.constEnd(); ++member)
+            conditions.insert(member.key(), member.value());
+    }
+    for (auto member = conditions.constBegin(); member != conditions.constEnd(); ++member)
+        summary.setExtra(member.key(), member.value());
+    loadAtStart = RunConditions::loadAverage();
+}
+
 bool BatchRun::open()
 {
-    return table.open();
+    return table.open() && visits.open();
 }
 
 QString BatchRun::errorString() const
 {
-    return table.errorString();
+    return table.errorString().isEmpty() ? visits.errorString() : table.errorString();
 }
 
 void BatchRun::setPlotWriter(PlotWriter writer)
@@ -119,7 +147,9 @@ void BatchRun::attach(Game *scene, std::function<void()> end)
 {
     game = scene;
     endRun = std::move(end);
-    terminal = ProgressLine::styleOf(2) == ProgressLine::Style::Terminal;
+    // With --verbose the debug lines share the terminal: a line rewritten
+    // in place would be glued to them.
+    terminal = !options.verbose && ProgressLine::styleOf(2) == ProgressLine::Style::Terminal;
     progress = std::make_unique<ProgressLine>(&errorOutput, terminal ? ProgressLine::Style::Terminal : ProgressLine::Style::Plain,
                                               options.games, options.quiet);
     wallClock.start();
@@ -133,6 +163,8 @@ void BatchRun::record(const GameResult &result)
     ++recorded;
     if (!table.append(result))
         reportError(QStringLiteral("chase: game %1: %2").arg(result.game).arg(table.errorString()));
+    if (!visits.append(result))
+        reportError(QStringLiteral("chase: game %1: %2").arg(result.game).arg(visits.errorString()));
     summary.add(result);
     if (progress)
         progress->add(result);
@@ -146,10 +178,13 @@ void BatchRun::finish()
         return;
     finished = true;
     summary.setWallTimeMs(wallClock.isValid() ? wallClock.elapsed() : 0);
+    summary.setExtra(QStringLiteral("load_average"),
+                     QJsonObject{{"start", loadAtStart}, {"end", RunConditions::loadAverage()}});
     if (game && game->ss) {
-        ScenarioSet *set = game->ss;
-        summary.setFinalInterest({set->calculateInterest(), set->calculateChallengeLevel(),
-                                  set->calculateBehavioralDiversity(), set->calculateSpatialDiversity()});
+        // Over the captures' records, as log.txt's last row and the last
+        // game's row of results.csv give them.
+        const GameResult now = game->currentResult();
+        summary.setFinalInterest({now.interest, now.challenge, now.behaviorDiversity, now.spatialDiversity});
     }
     if (game) {
         summary.setSelectorWeights(NodeParameters::selectorWeights(game->trees()));
@@ -168,7 +203,7 @@ void BatchRun::finish()
         Scenario visits;
         game->interestHistory().addVisitsTo(&visits);
         QString problem;
-        if (!plotWriter(options.outputDirectory, game->interestHistory().games(), &visits, &problem))
+        if (!plotWriter(options.outputDirectory, game->interestHistory().games(), &visits, runLabel(options), &problem))
             reportError(QStringLiteral("chase: --plots: ") + problem);
     }
     if (progress)

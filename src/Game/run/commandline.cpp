@@ -43,6 +43,8 @@ Result failWith(const QString &text)
     return exitWith(errorLine(text), 2);
 }
 
+QString helpEnding();
+
 // The parser, its options and the values it read. Built anew for every
 // parse, so that parse() keeps nothing between calls.
 struct Parser
@@ -60,10 +62,12 @@ struct Parser
     QCommandLineOption maxSteps{"max-steps", "Ends a game with outcome \"limit\" once the guard has entered T cells without a capture.", "T"};
     QCommandLineOption param{"param", "Sets PROPERTY to VALUE on every node named NODE in every tree; may be repeated.", "NODE.PROPERTY=VALUE"};
     QCommandLineOption quiet{"quiet", "Writes no debug output; only the final line and errors."};
+    QCommandLineOption verbose{"verbose", "Writes the debug lines to standard error, each line whole (by default they go to debug.log in --out)."};
     QCommandLineOption check{"check", "Checks the document (FILE, else --document's) for problems, one line each as FILE:LINE: error|warning: message, and ends: exit code 0 without errors, 1 with one, 2 when it cannot be read."};
     QCommandLineOption dumpTrees{"dump-trees", "Writes every tree of the document as Graphviz DOT to OUTPUT (\"-\": standard output) and ends.", "OUTPUT"};
     QCommandLineOption plots{"plots", "At the end writes interest.png and visits.png (needs no display)."};
-    QCommandLineOption lockstep{"lockstep", "Game time waits for the trees, so that with --seed a run gives the same games under any load."};
+    QCommandLineOption lockstep{"lockstep", "Game time waits for the trees, so that a seed gives the same games under any load; the default of a batch run (--games, --headless)."};
+    QCommandLineOption free{"free", "Figures step on real time and trees run as the threads happen to run, as in the window; with --games or --headless instead of --lockstep."};
 
     Parser()
     {
@@ -71,7 +75,7 @@ struct Parser
             "Plays the chase maze game, whose figures are driven by behaviour trees.\n"
             "With --games, --headless and the others it plays batches of games and writes their results.");
         parser.addOptions({help, version, document, out, headless, noScreenshots, games, speed, seed, maxSteps,
-                           param, quiet, check, dumpTrees, plots, lockstep});
+                           param, quiet, verbose, check, dumpTrees, plots, lockstep, free});
         parser.addPositionalArgument("FILE", "With --check: the document to check.", "[FILE]");
     }
 
@@ -79,9 +83,30 @@ struct Parser
     {
         // Without an application object the parser cannot know the
         // program's name for its first line.
-        return QStringLiteral("Usage: chase [options]\n") + parser.helpText().section(QLatin1Char('\n'), 1);
+        return QStringLiteral("Usage: chase [options]\n") + parser.helpText().section(QLatin1Char('\n'), 1) + helpEnding();
     }
 };
+
+// The help's last lines: examples and the exit codes.
+QString helpEnding()
+{
+    return QStringLiteral(
+        "\nExamples:\n"
+        "  chase\n"
+        "      plays in a window, reading test.osbt.xml in the working directory\n"
+        "  chase --headless --seed 1 --games 50 --speed max --out runs/a\n"
+        "      plays 50 deterministic games without a window; results.csv, visits.csv,\n"
+        "      summary.json, log.txt and debug.log go to runs/a (--free: in real time)\n"
+        "  chase --check test.osbt.xml\n"
+        "      lists the document's problems\n"
+        "\nExit codes:\n"
+        "  0  the run ended: the window was closed, the games were played, or SIGTERM or\n"
+        "     SIGINT ended it; --check: the document has no error\n"
+        "  1  a batch run's document has reading problems, or a result could not be\n"
+        "     written; --check: the document has an error\n"
+        "  2  bad options, or a document or output directory that cannot be used;\n"
+        "     --check: the document cannot be read\n");
+}
 
 bool readCount(const QString &text, int *value)
 {
@@ -191,6 +216,19 @@ QString outputProblem(const QString &path)
     return {};
 }
 
+// A batch run is deterministic unless --free asks for real time; the
+// window plays in real time unless --lockstep asks otherwise.
+QString readEngine(const Parser &p, RunOptions *options)
+{
+    const bool lockstep = p.parser.isSet(p.lockstep);
+    const bool free = p.parser.isSet(p.free);
+    if (lockstep && free)
+        return QStringLiteral("--lockstep and --free: give one of them");
+    const bool batch = options->games > 0 || options->headless;
+    options->lockstep = lockstep || (batch && !free);
+    return {};
+}
+
 // Reads the parser's values into options; an empty string or the error
 // line's text. Checks in the order of the help.
 QString readValues(const Parser &p, RunOptions *options)
@@ -231,11 +269,11 @@ QString readValues(const Parser &p, RunOptions *options)
         options->parameters << parameter;
     }
     options->quiet = parser.isSet(p.quiet);
+    options->verbose = parser.isSet(p.verbose);
+    if (options->quiet && options->verbose)
+        return QStringLiteral("--quiet and --verbose: give one of them");
     options->plots = parser.isSet(p.plots);
-    options->lockstep = parser.isSet(p.lockstep);
-    if (options->lockstep && !options->seedGiven)
-        return QStringLiteral("--lockstep: needs --seed, so that the run can be repeated");
-    return {};
+    return readEngine(p, options);
 }
 
 QLoggingCategory::CategoryFilter previousFilter = nullptr;
