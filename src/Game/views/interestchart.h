@@ -1,28 +1,24 @@
-// A chart of the interest figures over the games of a run: the four the
-// panel shows (interest, challenge, behavioural and spatial diversity, as
-// the game computes them) and the published interest I, one point per
-// ended game, game 1 first. The vertical axis spans 0 to 1 and widens when
-// a figure goes above 1 (the published S can).
+// The window's view of the interest chart (InterestLines): the chart's
+// lines and points, shown in a widget of their own.
 #ifndef INTERESTCHART_H
 #define INTERESTCHART_H
 
 #include <QChartView>
 #include <QList>
 
-#include "gameinterest.h"
-
-class QLineSeries;
-class QValueAxis;
+#include "interestlines.h"
 
 class InterestChart : public QChartView
 {
     Q_OBJECT
 public:
-    // One game's figures, taken when it ended.
-    using Figures = GameInterest;
-
-    // The order of the chart's series.
-    enum Line { Interest, Challenge, Behavioral, Spatial, Published };
+    using Figures = InterestLines::Figures;
+    using Line = InterestLines::Line;
+    static constexpr Line Interest = InterestLines::Interest;
+    static constexpr Line Challenge = InterestLines::Challenge;
+    static constexpr Line Behavioral = InterestLines::Behavioral;
+    static constexpr Line Spatial = InterestLines::Spatial;
+    static constexpr Line Published = InterestLines::Published;
 
     explicit InterestChart(QWidget *parent = nullptr);
 
@@ -34,15 +30,7 @@ public:
     QLineSeries *series(Line line) const;
 
 private:
-    void fitAxes();
-
-    QList<Figures> games;
-    QList<QLineSeries *> lines;
-    QValueAxis *gameAxis = nullptr;
-    QValueAxis *valueAxis = nullptr;
-    // The vertical axis's range: 0 to 1, widened to every figure shown.
-    double lowest = 0.0;
-    double highest = 1.0;
+    InterestLines *lines = nullptr;
 };
 
 #endif

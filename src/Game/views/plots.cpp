@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "board.h"
+#include "interestlines.h"
 #include "visitsheatmap.h"
 
 namespace {
@@ -23,17 +24,17 @@ QImage render(QGraphicsScene *scene, QSize size, const QRectF &source)
     return image;
 }
 
-QImage interestImage(const QList<InterestChart::Figures> &games)
+QImage interestImage(const QList<GameInterest> &games)
 {
-    InterestChart chart;
-    for (const InterestChart::Figures &figures : games)
-        chart.appendGame(figures);
-    // The chart lives in the view's scene; laid out at the image's size, it
-    // renders there without the view ever being shown.
-    chart.resize(Plots::interestSize);
-    chart.chart()->resize(Plots::interestSize);
-    chart.scene()->setSceneRect(QRectF(QPointF(0, 0), Plots::interestSize));
-    return render(chart.scene(), Plots::interestSize, chart.scene()->sceneRect());
+    // The chart alone in a scene, laid out at the image's size: no widget.
+    QGraphicsScene scene;
+    auto *chart = new InterestLines;
+    for (const GameInterest &figures : games)
+        chart->appendGame(figures);
+    scene.addItem(chart);
+    chart->resize(Plots::interestSize);
+    scene.setSceneRect(QRectF(QPointF(0, 0), Plots::interestSize));
+    return render(&scene, Plots::interestSize, scene.sceneRect());
 }
 
 QImage visitsImage(Scenario *record)
@@ -66,7 +67,7 @@ QString Plots::visitsFileName()
     return QStringLiteral("visits.png");
 }
 
-bool Plots::write(const QString &directory, const QList<InterestChart::Figures> &games, Scenario *record,
+bool Plots::write(const QString &directory, const QList<GameInterest> &games, Scenario *record,
                   QString *error)
 {
     const QDir target(directory);

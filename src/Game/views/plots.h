@@ -10,7 +10,7 @@
 #include <QSize>
 #include <QString>
 
-#include "interestchart.h"
+#include "gameinterest.h"
 
 class Scenario;
 
@@ -27,7 +27,7 @@ QString visitsFileName();
 // the same names. record may be nullptr (the map then shows the empty
 // maze). False, with the reason in *error, when a file could not be
 // written; the other is still tried.
-bool write(const QString &directory, const QList<InterestChart::Figures> &games, Scenario *record,
+bool write(const QString &directory, const QList<GameInterest> &games, Scenario *record,
            QString *error = nullptr);
 
 } // namespace Plots

@@ -1,0 +1,49 @@
+// The chart of the interest figures over the games of a run: the four the
+// panel shows (interest, challenge, behavioural and spatial diversity, as
+// the game computes them) and the published interest I, one point per
+// ended game, game 1 first. The vertical axis spans 0 to 1 and widens when
+// a figure goes above 1 (the published S can). A chart item, no widget:
+// the window shows it in a view (InterestChart), the plots draw it alone.
+#ifndef INTERESTLINES_H
+#define INTERESTLINES_H
+
+#include <QChart>
+#include <QList>
+
+#include "gameinterest.h"
+
+class QLineSeries;
+class QValueAxis;
+
+class InterestLines : public QChart
+{
+    Q_OBJECT
+public:
+    // One game's figures, taken when it ended.
+    using Figures = GameInterest;
+
+    // The order of the chart's series.
+    enum Line { Interest, Challenge, Behavioral, Spatial, Published };
+
+    explicit InterestLines(QGraphicsItem *parent = nullptr);
+
+    // Adds the next game's point to every line.
+    void appendGame(const Figures &figures);
+    void clear();
+
+    QList<Figures> history() const;
+    QLineSeries *series(Line line) const;
+
+private:
+    void fitAxes();
+
+    QList<Figures> games;
+    QList<QLineSeries *> lines;
+    QValueAxis *gameAxis = nullptr;
+    QValueAxis *valueAxis = nullptr;
+    // The vertical axis's range: 0 to 1, widened to every figure shown.
+    double lowest = 0.0;
+    double highest = 1.0;
+};
+
+#endif
