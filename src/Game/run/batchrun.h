@@ -37,6 +37,7 @@ public:
     struct Document
     {
         QByteArray bytes;
+        // Null for an empty document, as DocumentFile reads it.
         QString text;
         QStringList warnings;
     };
