@@ -111,6 +111,7 @@ int main(int argc, char *argv[])
         if (const int exitCode = BatchRun::check(options, &document))
             return exitCode;
         // Checked, hashed and played: the same bytes.
+        options.documentRead = true;
         options.documentText = document.text;
     }
     applyPace(options);

@@ -110,7 +110,7 @@ void Game::startTicks()
 QString Game::readDocument()
 {
     // Read once already, when the run checked and hashed it.
-    if (!options.documentText.isNull())
+    if (options.documentRead)
         return options.documentText;
     const DocumentFile::Result document = DocumentFile::read(options.document);
     switch (document.outcome) {

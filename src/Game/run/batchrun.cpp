@@ -89,9 +89,9 @@ int BatchRun::check(const RunOptions &options, Document *document)
         return 2;
     }
     document->bytes = read.bytes;
-    document->text = read.text.isNull() ? QStringLiteral("") : read.text;
+    document->text = read.text;
 
-    const std::unique_ptr<btBrain> brain = DocumentCheck::readQuietly(document->text);
+    const std::unique_ptr<btBrain> brain = DocumentCheck::readQuietly(read.text.isNull() ? QStringLiteral("") : read.text);
     for (const NodeParameter &parameter : options.parameters) {
         const QString reason = NodeParameters::apply(brain.get(), parameter);
         if (!reason.isEmpty()) {

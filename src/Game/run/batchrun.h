@@ -39,6 +39,7 @@ public:
     struct Document
     {
         QByteArray bytes;
+        // Null for an empty document, as DocumentFile reads it.
         QString text;
         QStringList warnings;
     };
