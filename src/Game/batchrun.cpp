@@ -11,6 +11,7 @@
 #include "enemy.h"
 #include "game.h"
 #include "nodeparameters.h"
+#include "outputfolder.h"
 #include "plots.h"
 #include "scenario.h"
 #include "scenarioset.h"
@@ -109,7 +110,9 @@ int BatchRun::check(const RunOptions &options, QByteArray *document)
                        .arg(problems.size() == 1 ? QString() : QStringLiteral("s")));
         return 1;
     }
-    const QString outputProblem = CommandLine::prepareOutputDirectory(options);
+    QString outputProblem = CommandLine::prepareOutputDirectory(options);
+    if (outputProblem.isEmpty())
+        outputProblem = OutputFolder::claim(options);
     if (!outputProblem.isEmpty()) {
         printError(outputProblem);
         return 2;

@@ -34,7 +34,8 @@ public:
     // application object exists and before anything is written: the
     // document is read (into document, for its hash), every --param must
     // name a node and a parameter of it, a batch run (--games) must read
-    // the document without problems, and the output directory is made.
+    // the document without problems, and the output directory is made
+    // and taken for this run (OutputFolder::claim()).
     // 0 when the run may go on; otherwise the lines have been written to
     // standard error and the exit code is returned: 2 for bad input, 1 for
     // a document with reading problems (each listed with its line).

@@ -52,6 +52,7 @@ struct Parser
     QCommandLineOption version{{"v", "version"}, "Shows the program's version."};
     QCommandLineOption document{"document", "The behaviour-tree document to read (default: test.osbt.xml in the working directory).", "FILE"};
     QCommandLineOption out{"out", "Where log.txt, the screenshots, results.csv and summary.json go; made if missing (default: the working directory).", "DIR"};
+    QCommandLineOption force{"force", "Replaces the files of an earlier run in the output directory (without it such a directory is refused)."};
     QCommandLineOption headless{"headless", "Shows no window and needs no display; screenshots are still written."};
     QCommandLineOption noScreenshots{"no-screenshots", "Writes no game*.png."};
     QCommandLineOption games{"games", "Ends the run once N games have ended, as closing the window does.", "N"};
@@ -70,7 +71,7 @@ struct Parser
         parser.setApplicationDescription(
             "Plays the chase maze game, whose figures are driven by behaviour trees.\n"
             "With --games, --headless and the others it plays batches of games and writes their results.");
-        parser.addOptions({help, version, document, out, headless, noScreenshots, games, speed, seed, maxSteps,
+        parser.addOptions({help, version, document, out, force, headless, noScreenshots, games, speed, seed, maxSteps,
                            param, quiet, check, dumpTrees, plots, lockstep});
         parser.addPositionalArgument("FILE", "With --check: the document to check.", "[FILE]");
     }
@@ -203,6 +204,7 @@ QString readValues(const Parser &p, RunOptions *options)
         if (options->outputDirectory.isEmpty())
             return QStringLiteral("--out: expected a directory, got \"\"");
     }
+    options->force = parser.isSet(p.force);
     options->headless = parser.isSet(p.headless);
     options->screenshots = !parser.isSet(p.noScreenshots);
     if (parser.isSet(p.games) && !readCount(parser.value(p.games), &options->games))
@@ -384,8 +386,12 @@ QString prepareOutputDirectory(const RunOptions &options)
             QDir().rmdir(*level);
     };
     for (const QString &level : std::as_const(missing)) {
-        // QDir::mkdir gives no reason when it fails.
+        // QDir::mkdir gives no reason when it fails. A level that another
+        // run made meanwhile (runs started at once under one new folder)
+        // is as good as one made here, but not this run's to remove.
         if (::mkdir(QFile::encodeName(level).constData(), 0777) != 0) {
+            if (errno == EEXIST && QFileInfo(level).isDir())
+                continue;
             const QString reason = qt_error_string(errno);
             removeMade();
             return outputError(given, QStringLiteral("cannot be made: ") + reason);

@@ -130,6 +130,9 @@ private slots:
     void plotsAndThePublishedInterest_data();
     void plotsAndThePublishedInterest();
     void plotsThatCannotBeWrittenEndWithExitCode1();
+    void anOutputDirectoryOfAnEarlierRunIsRefusedWithoutForce();
+    void twoRunsStartedAtOnceOnOneOutputDirectory();
+    void aRunThatPlaysKeepsItsOutputDirectory();
 };
 
 void tst_BatchRun::initTestCase()
@@ -493,6 +496,91 @@ void tst_BatchRun::plotsThatCannotBeWrittenEndWithExitCode1()
     QCOMPARE(chase.errorLinesWith("chase: --plots: could not write out/interest.png"), 1);
     QCOMPARE(QImage(chase.filePath("out/visits.png")).size(), Plots::visitsSize);
     QCOMPARE(summaryOf(chase, "out").value("games").toInt(), 1);
+}
+
+// A second run into the same directory would add its rows to the first's
+// log.txt and replace its results.csv: it is refused, and nothing changes,
+// unless --force says to replace the earlier run's files.
+void tst_BatchRun::anOutputDirectoryOfAnEarlierRunIsRefusedWithoutForce()
+{
+    ChaseProcess chase(stalledDocument());
+    const QStringList run{"--headless", "--quiet", "--speed", "max", "--games", "1", "--max-steps", "5", "--out", "out"};
+    QVERIFY(chase.run(run + QStringList{"--seed", "1"}, runLimitMs));
+    QCOMPARE(chase.exitCode(), 0);
+    const QByteArray log = chase.read("out/log.txt");
+    const QByteArray table = chase.read("out/results.csv");
+
+    ChaseProcess again(stalledDocument());
+    QVERIFY(QDir().rename(chase.filePath("out"), again.filePath("out")));
+    QVERIFY(again.run(run + QStringList{"--seed", "2"}, runLimitMs));
+    QCOMPARE(again.exitCode(), 2);
+    QCOMPARE(again.standardError(),
+             QString("chase: --out \"out\": holds an earlier run's files (game00000.png, log.txt, results.csv, "
+                     "summary.json); give --force to replace them\n"));
+    QCOMPARE(again.read("out/log.txt"), log);
+    QCOMPARE(again.read("out/results.csv"), table);
+
+    QVERIFY(again.run(run + QStringList{"--seed", "2", "--no-screenshots", "--force"}, runLimitMs));
+    QCOMPARE(again.exitCode(), 0);
+    // Only the second run's files: one header, one game, no old picture.
+    QCOMPARE(entries(again.filePath("out")), QStringList({"log.txt", "results.csv", "summary.json"}));
+    QCOMPARE(again.read("out/log.txt").count(";Board;"), 1);
+    QCOMPARE(rowsOf(again.read("out/results.csv")).size(), 1);
+    QVERIFY(again.read("out/results.csv").trimmed().endsWith(",2"));
+}
+
+// Two runs started together on one directory: one plays, the other is
+// refused before it writes anything, so the files hold one run's games.
+void tst_BatchRun::twoRunsStartedAtOnceOnOneOutputDirectory()
+{
+    ChaseProcess first(stalledDocument());
+    QProcess second;
+    second.setWorkingDirectory(first.directory());
+    second.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    const QStringList run{"--headless", "--quiet", "--speed", "max", "--games", "3", "--max-steps", "40",
+                          "--no-screenshots", "--out", "out"};
+    QVERIFY(first.start(run + QStringList{"--seed", "1"}));
+    second.start(ChaseProcess::program(), run + QStringList{"--seed", "2"});
+    QVERIFY(second.waitForFinished(runLimitMs));
+    QVERIFY(first.waitForFinished(runLimitMs));
+    const QString secondErrors = QString::fromLocal8Bit(second.readAllStandardError());
+    const QList<int> codes{first.exitCode(), second.exitCode()};
+    QCOMPARE(codes.count(0), 1);
+    QCOMPARE(codes.count(2), 1);
+    const QString refusal = codes.at(0) == 2 ? first.standardError() : secondErrors;
+    QVERIFY2(QRegularExpression("^chase: --out \"out\": (in use by another run \\(process \\d+ on .*; lock file "
+                                "\\.chase\\.lock\\)|holds an earlier run's files .*)\n$")
+                 .match(refusal)
+                 .hasMatch(),
+             qPrintable(refusal));
+    const QByteArray table = first.read("out/results.csv");
+    QCOMPARE(rowsOf(table).size(), 3);
+    QCOMPARE(table.count('\n'), 4);
+    QCOMPARE(first.read("out/log.txt").count(";Board;"), 1);
+    // The lock went with the run.
+    QCOMPARE(entries(first.filePath("out")), QStringList({"log.txt", "results.csv", "summary.json"}));
+}
+
+// While a run plays, another on its directory is refused, --force or not;
+// the line names the process that holds the lock.
+void tst_BatchRun::aRunThatPlaysKeepsItsOutputDirectory()
+{
+    ChaseProcess playing(stalledDocument());
+    QVERIFY(playing.start({"--headless", "--no-screenshots", "--out", "out"}));
+    QVERIFY2(playing.waitForError("chase: enemyUp mr. brack 0", 60000), playing.errorTail().constData());
+    QProcess second;
+    second.setWorkingDirectory(playing.directory());
+    second.start(ChaseProcess::program(), {"--headless", "--quiet", "--games", "1", "--max-steps", "5", "--force", "--out", "out"});
+    QVERIFY(second.waitForFinished(runLimitMs));
+    QCOMPARE(second.exitCode(), 2);
+    QCOMPARE(QString::fromLocal8Bit(second.readAllStandardError()),
+             QString("chase: --out \"out\": in use by another run (process %1 on %2; lock file .chase.lock)\n")
+                 .arg(playing.processId())
+                 .arg(QSysInfo::machineHostName()));
+    QVERIFY(playing.signal(SIGTERM));
+    QVERIFY(playing.waitForFinished(30000));
+    QCOMPARE(playing.exitCode(), 0);
+    QCOMPARE(rowsOf(playing.read("out/results.csv")).size(), 1);
 }
 
 QTEST_MAIN(tst_BatchRun)
