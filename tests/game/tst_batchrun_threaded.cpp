@@ -176,6 +176,15 @@ void tst_BatchRun::commandLine_data()
         "chase: --param \"nobody.distance=3\": no node named \"nobody\" in \"test.osbt.xml\"");
     bad("param naming no parameter", {"--param", "guard near.speed=3"},
         "chase: --param \"guard near.speed=3\": node \"guard near\" has no parameter \"speed\"");
+    // The same values in the document make a batch run refuse it.
+    bad("param that is no int", {"--param", "guard near.distance=abc"},
+        "chase: --param \"guard near.distance=abc\": value \"abc\" does not convert to \"int\" in \"test.osbt.xml\"");
+    bad("param that is empty", {"--param", "guard near.distance="},
+        "chase: --param \"guard near.distance=\": value \"\" does not convert to \"int\" in \"test.osbt.xml\"");
+    bad("param past the int's range", {"--param", "guard near.distance=99999999999"},
+        "chase: --param \"guard near.distance=99999999999\": value \"99999999999\" does not convert to \"int\"");
+    bad("weights with a word", {"--param", "any way out.weights=1,x"},
+        "chase: --param \"any way out.weights=1,x\": value \"1,x\" does not convert to \"btChildWeights\"");
     bad("missing document", {"--document", "none.xml"}, "chase: --document \"none.xml\": no such file");
     bad("document that is a directory", {"--document", "."}, "chase: --document \".\": not a regular file");
     bad("output that is a file", {"--out", "test.osbt.xml"}, "chase: --out \"test.osbt.xml\": not a directory");
