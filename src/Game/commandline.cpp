@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <utility>
 
+#include "pace.h"
+
 namespace CommandLine {
 
 namespace {
@@ -192,6 +194,29 @@ QString outputProblem(const QString &path)
     return {};
 }
 
+// --speed's value into options; an empty string or the error line's text.
+// A speed so small that a step would last more than an hour is no pace to
+// play at (and its step time would not fit the timers).
+QString readSpeed(const QString &text, RunOptions *options)
+{
+    if (text == QLatin1String("max")) {
+        options->maxSpeed = true;
+        return {};
+    }
+    bool ok = false;
+    const double speed = text.toDouble(&ok);
+    if (!ok || !std::isfinite(speed) || speed <= 0)
+        return QStringLiteral("--speed: expected a number above 0 or \"max\", got %1").arg(quoted(text));
+    constexpr double longestStepMs = 3600.0 * 1000.0;
+    const double least = Pace::normalStepMs / longestStepMs;
+    if (speed < least)
+        return QStringLiteral("--speed: %1 gives a step of more than an hour; expected at least %2")
+            .arg(quoted(text))
+            .arg(least, 0, 'g', 3);
+    options->speed = speed;
+    return {};
+}
+
 // Reads the parser's values into options; an empty string or the error
 // line's text. Checks in the order of the help.
 QString readValues(const Parser &p, RunOptions *options)
@@ -210,15 +235,9 @@ QString readValues(const Parser &p, RunOptions *options)
     if (parser.isSet(p.games) && !readCount(parser.value(p.games), &options->games))
         return countError("--games", parser.value(p.games));
     if (parser.isSet(p.speed)) {
-        const QString text = parser.value(p.speed);
-        bool ok = false;
-        const double speed = text.toDouble(&ok);
-        if (text == QLatin1String("max"))
-            options->maxSpeed = true;
-        else if (ok && std::isfinite(speed) && speed > 0)
-            options->speed = speed;
-        else
-            return QStringLiteral("--speed: expected a number above 0 or \"max\", got %1").arg(quoted(text));
+        const QString problem = readSpeed(parser.value(p.speed), options);
+        if (!problem.isEmpty())
+            return problem;
     }
     options->seedGiven = parser.isSet(p.seed);
     if (options->seedGiven && !readSeed(parser.value(p.seed), &options->seed))
