@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <csignal>
 #include <memory>
 
 #include "batchrun.h"
@@ -30,6 +31,9 @@ int documentAction(const CommandLine::Result &command, int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    // A reader of standard error that goes away (a pipe into head) must not
+    // end the run: the write fails and the run goes on.
+    std::signal(SIGPIPE, SIG_IGN);
     // Read before the application object exists: a headless run chooses
     // its platform first. Without options the program runs as it always
     // has: nothing is checked, no results are written.
@@ -41,6 +45,9 @@ int main(int argc, char *argv[])
         return CommandLine::report(command);
     if (command.action != CommandLine::Result::Run)
         return documentAction(command, argc, argv);
+    // Before anything is read or written: a signal from here on ends the
+    // run as closing its window does, once the window is there.
+    CloseOnSignal::install();
     const RunOptions &options = command.options;
     QByteArray document;
     if (options.anyOption) {
@@ -56,8 +63,8 @@ int main(int argc, char *argv[])
         Pace::setSpeed(options.speed);
 
     QApplication application(argc, argv);
-    // SIGTERM and SIGINT close the window as its close button does; the
-    // handlers are in place before the window reads the document.
+    // SIGTERM, SIGINT, SIGHUP, SIGUSR1 and SIGUSR2 close the window as its
+    // close button does.
     CloseOnSignal closer;
     std::unique_ptr<BatchRun> batch;
     if (options.anyOption) {

@@ -126,6 +126,10 @@ private slots:
     void paramChangesWhatTheTreesDo();
     void stepLimitEndsAStalledGame();
     void sigtermEndsTheRunWithItsSummary();
+    void otherSignalsEndTheRunWithItsSummary_data();
+    void otherSignalsEndTheRunWithItsSummary();
+    void aSignalThatCameBeforeTheHandlersEndsTheRunWithItsSummary();
+    void aReaderOfStandardErrorThatGoesAwayDoesNotEndTheRun();
     void rowsThatCannotBeWrittenEndWithExitCode1();
     void plotsAndThePublishedInterest_data();
     void plotsAndThePublishedInterest();
@@ -395,6 +399,70 @@ void tst_BatchRun::sigtermEndsTheRunWithItsSummary()
     QCOMPARE(summary.value("seed_given").toBool(), false);
     const QByteArray table = chase.read("out/results.csv");
     QVERIFY(table.trimmed().endsWith("," + QByteArray::number(qint64(summary.value("seed").toDouble()))));
+}
+
+void tst_BatchRun::otherSignalsEndTheRunWithItsSummary_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::newRow("SIGHUP, a closed terminal") << int(SIGHUP);
+    QTest::newRow("SIGUSR1, a batch system's warning") << int(SIGUSR1);
+    QTest::newRow("SIGINT, Ctrl-C") << int(SIGINT);
+}
+
+void tst_BatchRun::otherSignalsEndTheRunWithItsSummary()
+{
+    QFETCH(int, number);
+    ChaseProcess chase(stalledDocument());
+    QVERIFY(chase.start({"--headless", "--no-screenshots", "--out", "out"}));
+    QVERIFY2(chase.waitForError("chase: enemyUp mr. brack 0", 60000), chase.errorTail().constData());
+    QVERIFY(chase.signal(number));
+    QVERIFY(chase.waitForFinished(30000));
+    QCOMPARE(chase.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(chase.exitCode(), 0);
+    QCOMPARE(rowsOf(chase.read("out/results.csv")).size(), 1);
+    QCOMPARE(summaryOf(chase, "out").value("games").toInt(), 1);
+}
+
+// A SIGTERM that comes before the program has its handlers (here: held
+// back by a mask the program inherits, so that it is sure to come first)
+// ends the run as a later one does, instead of killing it or being lost.
+void tst_BatchRun::aSignalThatCameBeforeTheHandlersEndsTheRunWithItsSummary()
+{
+    ChaseProcess files(stalledDocument());
+    QProcess chase;
+    chase.setWorkingDirectory(files.directory());
+    chase.setChildProcessModifier([] {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGTERM);
+        sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    });
+    chase.start(ChaseProcess::program(), {"--headless", "--no-screenshots", "--out", "out"});
+    QVERIFY(chase.waitForStarted(30000));
+    QVERIFY(::kill(pid_t(chase.processId()), SIGTERM) == 0);
+    const bool ended = chase.waitForFinished(60000);
+    if (!ended)
+        chase.kill();
+    QVERIFY2(ended, "the run did not end within 60 s of SIGTERM");
+    QCOMPARE(chase.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(chase.exitCode(), 0);
+    QCOMPARE(summaryOf(files, "out").value("games").toInt(), 1);
+}
+
+// Standard error piped into head, which ends after its first line: the
+// run plays on to its end and writes everything.
+void tst_BatchRun::aReaderOfStandardErrorThatGoesAwayDoesNotEndTheRun()
+{
+    ChaseProcess files(shippedDocument());
+    QProcess shell;
+    shell.setWorkingDirectory(files.directory());
+    shell.start("bash", {"-c", "\"$0\" \"$@\" 2>&1 >/dev/null | head -n 1 >/dev/null; echo \"${PIPESTATUS[0]}\"",
+                         ChaseProcess::program(), "--headless", "--speed", "max", "--seed", "4", "--games", "3",
+                         "--max-steps", "200", "--no-screenshots", "--out", "out"});
+    QVERIFY(shell.waitForFinished(runLimitMs));
+    QCOMPARE(shell.readAllStandardOutput().trimmed(), QByteArray("0"));
+    QCOMPARE(rowsOf(files.read("out/results.csv")).size(), 3);
+    QCOMPARE(summaryOf(files, "out").value("games").toInt(), 3);
 }
 
 // A file size limit stands in for a disk that fills: writes past it fail
