@@ -141,6 +141,9 @@ void BatchRun::attach(Game *scene, QWidget *shown)
                                               options.games, options.quiet);
     wallClock.start();
     connect(scene, &Game::gameEnded, this, &BatchRun::record);
+    connect(scene, &Game::screenshotNotSaved, this, [this](const QString &fileName, const QString &reason) {
+        reportError(QStringLiteral("chase: could not write %1: %2").arg(fileName, reason));
+    });
 }
 
 void BatchRun::record(const GameResult &result)

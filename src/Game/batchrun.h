@@ -3,8 +3,9 @@
 // summary.json at the end. It also ends the run once the --games bound is
 // reached, as closing the window does.
 //
-// A row that cannot be written gets one line on standard error and the
-// run's exit code becomes 1; later rows are still tried. So do log.txt's
+// A row or a screenshot that cannot be written gets one line on standard
+// error (also with --quiet) and the run's exit code becomes 1; later ones
+// are still tried. So do log.txt's
 // lines still held back by a full disk when the run ends.
 #ifndef BATCHRUN_H
 #define BATCHRUN_H

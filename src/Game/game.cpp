@@ -301,8 +301,9 @@ void Game::resetGame()
     gameCounter = ended + 1;
     CHASE_DEBUG() << "new game " << gameCounter;
     if (ui) {
-        if (options.screenshots)
-            ui->takeScreenshot(ended);
+        QString fileName, reason;
+        if (options.screenshots && !ui->takeScreenshot(ended, &fileName, &reason))
+            emit screenshotNotSaved(fileName, reason);
         ui->updateInterest(ended + 1);
     }
     if (inProgress) {

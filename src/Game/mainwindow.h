@@ -39,7 +39,9 @@ public:
 
     // Saves the maze view as "game%1.png", the number padded to five digits,
     // in the output directory.
-    void takeScreenshot(int game);
+    // False when the picture could not be written, with the file's name
+    // and the reason.
+    bool takeScreenshot(int game, QString *fileName = nullptr, QString *reason = nullptr);
     // Fills the interest panel and shows the number of games ended.
     void updateInterest(int games);
 

@@ -15,10 +15,12 @@ QString fileName(int number)
     return QStringLiteral("game%1.png").arg(QStringLiteral("%1").arg(number), 5, QLatin1Char('0'));
 }
 
-bool save(QWidget *view, const QString &fileName)
+bool save(QWidget *view, const QString &fileName, QString *reason)
 {
     if (!view) {
         CHASE_DEBUG() << "Could not save screenshot " << fileName << ": no view";
+        if (reason)
+            *reason = QStringLiteral("no view");
         return false;
     }
     QPixmap picture;
@@ -39,6 +41,9 @@ bool save(QWidget *view, const QString &fileName)
     if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.flush()
         || !file.commit()) {
         CHASE_DEBUG() << "Could not save screenshot " << fileName;
+        if (reason)
+            *reason = file.error() == QFileDevice::NoError ? QStringLiteral("the picture could not be made")
+                                                           : file.errorString();
         return false;
     }
     return true;

@@ -17,8 +17,9 @@ QString fileName(int number);
 // fileName. Where the window system yields no picture (a display-less
 // platform), the view renders itself instead. A file that cannot be written
 // whole (no permission, a full disk) leaves one debug line naming it and
-// gives false; nothing is left under fileName then but what was there before.
-bool save(QWidget *view, const QString &fileName);
+// gives false, with the reason in reason when given; nothing is left under
+// fileName then but what was there before.
+bool save(QWidget *view, const QString &fileName, QString *reason = nullptr);
 
 } // namespace Screenshot
 

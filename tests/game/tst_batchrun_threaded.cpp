@@ -134,6 +134,7 @@ private slots:
     void plotsAndThePublishedInterest_data();
     void plotsAndThePublishedInterest();
     void plotsThatCannotBeWrittenEndWithExitCode1();
+    void screenshotsThatCannotBeWrittenEndWithExitCode1();
     void anOutputDirectoryOfAnEarlierRunIsRefusedWithoutForce();
     void twoRunsStartedAtOnceOnOneOutputDirectory();
     void aRunThatPlaysKeepsItsOutputDirectory();
@@ -573,6 +574,26 @@ void tst_BatchRun::plotsThatCannotBeWrittenEndWithExitCode1()
     QCOMPARE(chase.errorLinesWith("chase: --plots: could not write out/interest.png"), 1);
     QCOMPARE(QImage(chase.filePath("out/visits.png")).size(), Plots::visitsSize);
     QCOMPARE(summaryOf(chase, "out").value("games").toInt(), 1);
+}
+
+// Quiet or not, each screenshot that cannot be written is named on
+// standard error, the others are written and the run plays to its end.
+void tst_BatchRun::screenshotsThatCannotBeWrittenEndWithExitCode1()
+{
+    ChaseProcess chase(stalledDocument());
+    // Directories where the first and the third picture would go.
+    QVERIFY(QDir(chase.directory()).mkpath("out/game00000.png"));
+    QVERIFY(QDir(chase.directory()).mkpath("out/game00002.png"));
+    QVERIFY2(chase.run({"--headless", "--quiet", "--speed", "max", "--games", "3", "--max-steps", "5", "--out", "out"},
+                       runLimitMs),
+             chase.errorTail().constData());
+    QCOMPARE(chase.exitCode(), 1);
+    const QStringList lines = chase.standardError().split('\n', Qt::SkipEmptyParts).filter("could not");
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(0).startsWith("chase: could not write out/game00000.png: "), qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(1).startsWith("chase: could not write out/game00002.png: "), qPrintable(lines.at(1)));
+    QVERIFY(!QImage(chase.filePath("out/game00001.png")).isNull());
+    QCOMPARE(summaryOf(chase, "out").value("games").toInt(), 3);
 }
 
 // A second run into the same directory would add its rows to the first's
