@@ -2,11 +2,11 @@
 
 #include <QGuiApplication>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QScreen>
 #include <QWidget>
 
 #include "chaselog.h"
+#include "wholefile.h"
 
 namespace Screenshot {
 
@@ -31,19 +31,13 @@ bool save(QWidget *view, const QString &fileName, QString *reason)
         picture = screen->grabWindow(view->winId());
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
         picture = view->grab();
-    // The picture goes to a file beside the target, which replaces it only
-    // once every byte is on the disk: a full disk or a write error leaves no
-    // empty or cut-off PNG behind (and an earlier file of the name as it was).
-    // commit() does not see a failure of the last buffered bytes, so they
-    // are flushed first; a file still open when it goes out of scope is
-    // discarded.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.flush()
-        || !file.commit()) {
+    // A full disk or a write error leaves no empty or cut-off PNG behind
+    // (and an earlier file of the name as it was).
+    const QString problem = WholeFile::write(fileName, [&picture](QIODevice *file) { return picture.save(file, "PNG"); });
+    if (!problem.isEmpty()) {
         CHASE_DEBUG() << "Could not save screenshot " << fileName;
         if (reason)
-            *reason = file.error() == QFileDevice::NoError ? QStringLiteral("the picture could not be made")
-                                                           : file.errorString();
+            *reason = problem;
         return false;
     }
     return true;
