@@ -295,6 +295,9 @@ void Game::resetGame()
 {
     if (closing || !runners->allEnded())
         return;
+    // Before the goals come back: the record counts those collected.
+    if (inProgress && !outcomeDecided)
+        endAsTreesEnded();
     restoreGoals();
 
     const int ended = gameCounter;
@@ -320,6 +323,15 @@ void Game::resetGame()
     placeFigures();
     beginRecord();
     runners->start();
+}
+
+// Nothing ended the game, yet every runner has: each tree ended of its own
+// accord.
+void Game::endAsTreesEnded()
+{
+    for (const DrivenFigure &figure : std::as_const(driven))
+        CHASE_DEBUG() << "tree ended " << figure.name;
+    endWith(GameResult::Outcome::Ended);
 }
 
 void Game::restoreGoals()

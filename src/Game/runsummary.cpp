@@ -135,7 +135,7 @@ void RunSummary::setExtra(const QString &key, const QJsonValue &value)
 QJsonObject RunSummary::toJson() const
 {
     const QJsonValue null(QJsonValue::Null);
-    QJsonObject outcomes{{"caught", 0}, {"won", 0}, {"limit", 0}, {"reset", 0}};
+    QJsonObject outcomes{{"caught", 0}, {"won", 0}, {"limit", 0}, {"reset", 0}, {"ended", 0}};
     QList<double> caughtSteps, steps, milliseconds;
     for (const GameResult &result : results) {
         const QString name = GameResult::outcomeName(result.outcome);

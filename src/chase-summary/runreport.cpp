@@ -62,7 +62,8 @@ bool readResults(const QString &fileName, QList<Game> *games, QString *error)
             return false;
         }
         game.caught = fields.at(outcomeColumn) == QLatin1String("caught");
-        game.reset = fields.at(outcomeColumn) == QLatin1String("reset");
+        // Cut short, as the game's published interest counts it.
+        game.reset = fields.at(outcomeColumn) == QLatin1String("reset") || fields.at(outcomeColumn) == QLatin1String("ended");
         *games << game;
     }
     return true;

@@ -125,6 +125,8 @@ private slots:
     void twentyGamesAgreeAcrossTheirRecords();
     void paramChangesWhatTheTreesDo();
     void stepLimitEndsAStalledGame();
+    void gamesWhoseTreesAllEndAreRecordedAsEnded_data();
+    void gamesWhoseTreesAllEndAreRecordedAsEnded();
     void sigtermEndsTheRunWithItsSummary();
     void otherSignalsEndTheRunWithItsSummary_data();
     void otherSignalsEndTheRunWithItsSummary();
@@ -378,6 +380,39 @@ void tst_BatchRun::stepLimitEndsAStalledGame()
     QCOMPARE(count(2, "successes"), count(3, "successes") + count(4, "successes"));
     QVERIFY(count(4, "runs") <= count(3, "failures"));
     QVERIFY(trees.at(1).toObject().value("nodes").toArray().at(2).toObject().value("runs").toDouble() > 0);
+}
+
+void tst_BatchRun::gamesWhoseTreesAllEndAreRecordedAsEnded_data()
+{
+    QTest::addColumn<QString>("repeat");
+    QTest::newRow("whole game.repeat=0") << "0";
+    QTest::newRow("whole game.repeat=1") << "1";
+}
+
+// A game in which every tree ended of its own accord was neither reset
+// nor played out: it says so in its row, the summary and a debug line per
+// figure, and it counts as no hunt.
+void tst_BatchRun::gamesWhoseTreesAllEndAreRecordedAsEnded()
+{
+    QFETCH(QString, repeat);
+    ChaseProcess chase(shippedDocument());
+    QVERIFY2(chase.run({"--headless", "--speed", "max", "--seed", "1", "--games", "4", "--no-screenshots", "--param",
+                        "whole game.repeat=" + repeat, "--out", "out"},
+                       runLimitMs),
+             chase.errorTail().constData());
+    QCOMPARE(chase.exitCode(), 0);
+    const QList<Row> rows = rowsOf(chase.read("out/results.csv"));
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(count(rows, "ended"), 4);
+    const QJsonObject summary = summaryOf(chase, "out");
+    QCOMPARE(summary.value("outcomes").toObject(),
+             QJsonObject({{"caught", 0}, {"won", 0}, {"limit", 0}, {"reset", 0}, {"ended", 4}}));
+    // Counted as hunts, the guard's steps of repeat=1 would give a spatial
+    // diversity above 0.
+    QCOMPARE(summary.value("published").toObject().value("H").toDouble(), 0.0);
+    QCOMPARE(chase.errorLinesWith("chase: tree ended mr. tellman"), 4);
+    QCOMPARE(chase.errorLinesWith("chase: tree ended mr. brack 0"), 4);
+    QVERIFY(chase.standardError().contains("0 caught 0 won 0 limit 4 ended"));
 }
 
 // Ended from outside, the run still writes its summary; the game in
