@@ -27,6 +27,25 @@ int documentAction(const CommandLine::Result &command, int argc, char *argv[])
     return DocumentCheck::dumpTrees(document, command.dumpTarget, out, errors);
 }
 
+QStringList argumentsOf(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// The run's seed and the world's pace, before anything draws or moves.
+void setRandomAndPace(const RunOptions &options)
+{
+    ThreadRandom::setRunSeed(options.seed);
+    Pace::setLockstep(options.lockstep);
+    if (options.maxSpeed)
+        Pace::setMaximum();
+    else
+        Pace::setSpeed(options.speed);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -37,9 +56,7 @@ int main(int argc, char *argv[])
     // Read before the application object exists: a headless run chooses
     // its platform first. Without options the program runs as it always
     // has: nothing is checked, no results are written.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    const QStringList arguments = argumentsOf(argc, argv);
     const CommandLine::Result command = CommandLine::parse(arguments);
     if (command.action == CommandLine::Result::Exit)
         return CommandLine::report(command);
@@ -55,16 +72,10 @@ int main(int argc, char *argv[])
             return exitCode;
     }
     CommandLine::applyBeforeApplication(options);
-    ThreadRandom::setRunSeed(options.seed);
-    Pace::setLockstep(options.lockstep);
-    if (options.maxSpeed)
-        Pace::setMaximum();
-    else
-        Pace::setSpeed(options.speed);
+    setRandomAndPace(options);
 
     QApplication application(argc, argv);
-    // SIGTERM, SIGINT, SIGHUP, SIGUSR1 and SIGUSR2 close the window as its
-    // close button does.
+    // A signal that ends the run closes the window as its button does.
     CloseOnSignal closer;
     std::unique_ptr<BatchRun> batch;
     if (options.anyOption) {
