@@ -140,6 +140,7 @@ private slots:
     void anOutputDirectoryOfAnEarlierRunIsRefusedWithoutForce();
     void twoRunsStartedAtOnceOnOneOutputDirectory();
     void aRunThatPlaysKeepsItsOutputDirectory();
+    void theLockOfARunThatWasKilledIsTakenOver();
 };
 
 void tst_BatchRun::initTestCase()
@@ -714,6 +715,26 @@ void tst_BatchRun::aRunThatPlaysKeepsItsOutputDirectory()
     QVERIFY(playing.waitForFinished(30000));
     QCOMPARE(playing.exitCode(), 0);
     QCOMPARE(rowsOf(playing.read("out/results.csv")).size(), 1);
+}
+
+// A run killed outright leaves its lock file; its process is gone, so the
+// next run takes the lock over (and, with --force, the directory).
+void tst_BatchRun::theLockOfARunThatWasKilledIsTakenOver()
+{
+    ChaseProcess killed(stalledDocument());
+    QVERIFY(killed.start({"--headless", "--no-screenshots", "--out", "out"}));
+    QVERIFY2(killed.waitForError("chase: enemyUp mr. brack 0", 60000), killed.errorTail().constData());
+    QVERIFY(killed.signal(SIGKILL));
+    QVERIFY(killed.waitForFinished(30000));
+    QVERIFY(QFileInfo::exists(killed.filePath("out/.chase.lock")));
+
+    QProcess next;
+    next.setWorkingDirectory(killed.directory());
+    next.start(ChaseProcess::program(),
+               {"--headless", "--quiet", "--games", "1", "--max-steps", "5", "--no-screenshots", "--force", "--out", "out"});
+    QVERIFY(next.waitForFinished(runLimitMs));
+    QVERIFY2(next.exitCode() == 0, next.readAllStandardError().constData());
+    QCOMPARE(entries(killed.filePath("out")), QStringList({"log.txt", "results.csv", "summary.json"}));
 }
 
 QTEST_MAIN(tst_BatchRun)
