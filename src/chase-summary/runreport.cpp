@@ -200,7 +200,6 @@ std::optional<double> caughtPercent(const RunReport::Run &run)
     return 100.0 * run.caught / run.games;
 }
 
-// The parts of the run's label: its --param values, document and seed.
 QStringList argumentsOf(const QJsonObject &summary)
 {
     QStringList arguments;
@@ -209,6 +208,7 @@ QStringList argumentsOf(const QJsonObject &summary)
     return arguments;
 }
 
+// The parts of the run's label: its --param values, document and seed.
 bool readLabel(const QJsonObject &summary, const QString &summaryName, RunReport::Run *run, QString *error)
 {
     const QStringList arguments = argumentsOf(summary);
@@ -237,13 +237,10 @@ QString RunReport::Run::label() const
     return parts.join(QLatin1Char(' '));
 }
 
-bool RunReport::read(const QString &directory, Run *run, QString *error)
-{
-    *run = Run();
-    run->directory = directory;
-    const QDir dir(directory);
+namespace {
 
-    const QString summaryName = dir.filePath(QStringLiteral("summary.json"));
+bool readSummary(const QString &summaryName, QJsonObject *summary, QString *error)
+{
     QFile summaryFile(summaryName);
     if (!summaryFile.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read %1: %2").arg(summaryName, summaryFile.errorString());
@@ -255,7 +252,22 @@ bool RunReport::read(const QString &directory, Run *run, QString *error)
         *error = QStringLiteral("%1: not a JSON object (%2)").arg(summaryName, parseError.errorString());
         return false;
     }
-    const QJsonObject summary = document.object();
+    *summary = document.object();
+    return true;
+}
+
+} // namespace
+
+bool RunReport::read(const QString &directory, Run *run, QString *error)
+{
+    *run = Run();
+    run->directory = directory;
+    const QDir dir(directory);
+
+    const QString summaryName = dir.filePath(QStringLiteral("summary.json"));
+    QJsonObject summary;
+    if (!readSummary(summaryName, &summary, error))
+        return false;
 
     QList<Game> games;
     if (!readResults(dir.filePath(QStringLiteral("results.csv")), &games, error))
