@@ -80,9 +80,9 @@ QString lockFileName()
 
 bool isRunFile(const QString &name)
 {
-    static const QStringList fixed{QStringLiteral("log.txt"), QStringLiteral("results.csv"),
+    static const QStringList fixed{QStringLiteral("log.txt"),      QStringLiteral("results.csv"),
                                    QStringLiteral("summary.json"), QStringLiteral("interest.png"),
-                                   QStringLiteral("visits.png")};
+                                   QStringLiteral("visits.png"),   QStringLiteral("debug.log")};
     static const QRegularExpression screenshot(QStringLiteral("^game[0-9]+\\.png$"));
     return fixed.contains(name) || screenshot.match(name).hasMatch();
 }
