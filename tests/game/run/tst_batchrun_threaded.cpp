@@ -456,7 +456,7 @@ void tst_BatchRun::gamesWhoseTreesAllEndAreRecordedAsEnded()
 {
     QFETCH(QString, repeat);
     ChaseProcess chase(shippedDocument());
-    QVERIFY2(chase.run({"--headless", "--speed", "max", "--seed", "1", "--games", "4", "--no-screenshots", "--param",
+    QVERIFY2(chase.run({"--headless", "--verbose", "--speed", "max", "--seed", "1", "--games", "4", "--no-screenshots", "--param",
                         "whole game.repeat=" + repeat, "--out", "out"},
                        runLimitMs),
              chase.errorTail().constData());
@@ -509,7 +509,7 @@ void tst_BatchRun::otherSignalsEndTheRunWithItsSummary()
 {
     QFETCH(int, number);
     ChaseProcess chase(stalledDocument());
-    QVERIFY(chase.start({"--headless", "--no-screenshots", "--out", "out"}));
+    QVERIFY(chase.start({"--headless", "--verbose", "--no-screenshots", "--out", "out"}));
     QVERIFY2(chase.waitForError("chase: enemyUp mr. brack 0", 60000), chase.errorTail().constData());
     QVERIFY(chase.signal(number));
     QVERIFY(chase.waitForFinished(30000));
@@ -553,7 +553,7 @@ void tst_BatchRun::aReaderOfStandardErrorThatGoesAwayDoesNotEndTheRun()
     QProcess shell;
     shell.setWorkingDirectory(files.directory());
     shell.start("bash", {"-c", "\"$0\" \"$@\" 2>&1 >/dev/null | head -n 1 >/dev/null; echo \"${PIPESTATUS[0]}\"",
-                         ChaseProcess::program(), "--headless", "--speed", "max", "--seed", "4", "--games", "3",
+                         ChaseProcess::program(), "--headless", "--verbose", "--speed", "max", "--seed", "4", "--games", "3",
                          "--max-steps", "200", "--no-screenshots", "--out", "out"});
     QVERIFY(shell.waitForFinished(runLimitMs));
     QCOMPARE(shell.readAllStandardOutput().trimmed(), QByteArray("0"));
@@ -760,7 +760,7 @@ void tst_BatchRun::twoRunsStartedAtOnceOnOneOutputDirectory()
 void tst_BatchRun::aRunThatPlaysKeepsItsOutputDirectory()
 {
     ChaseProcess playing(stalledDocument());
-    QVERIFY(playing.start({"--headless", "--no-screenshots", "--out", "out"}));
+    QVERIFY(playing.start({"--headless", "--verbose", "--no-screenshots", "--out", "out"}));
     QVERIFY2(playing.waitForError("chase: enemyUp mr. brack 0", 60000), playing.errorTail().constData());
     QProcess second;
     second.setWorkingDirectory(playing.directory());
@@ -782,7 +782,7 @@ void tst_BatchRun::aRunThatPlaysKeepsItsOutputDirectory()
 void tst_BatchRun::theLockOfARunThatWasKilledIsTakenOver()
 {
     ChaseProcess killed(stalledDocument());
-    QVERIFY(killed.start({"--headless", "--no-screenshots", "--out", "out"}));
+    QVERIFY(killed.start({"--headless", "--verbose", "--no-screenshots", "--out", "out"}));
     QVERIFY2(killed.waitForError("chase: enemyUp mr. brack 0", 60000), killed.errorTail().constData());
     QVERIFY(killed.signal(SIGKILL));
     QVERIFY(killed.waitForFinished(30000));
