@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonValue>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -24,6 +25,7 @@
 #include "resultstable.h"
 #include "runoptions.h"
 #include "runsummary.h"
+#include "visitstable.h"
 
 class Game;
 class Scenario;
@@ -89,9 +91,12 @@ public:
 private:
     void record(const GameResult &result);
     void reportError(const QString &line);
+    // The engine, pace, build and cores into the summary; the load now.
+    void recordConditions();
 
     RunOptions options;
     ResultsTable table;
+    VisitsTable visits;
     RunSummary summary;
     QFile errorOutput;
     std::unique_ptr<ProgressLine> progress;
@@ -99,6 +104,7 @@ private:
     std::function<void()> endRun;
     PlotWriter plotWriter;
     QElapsedTimer wallClock;
+    QJsonValue loadAtStart;
     int recorded = 0;
     int failures = 0;
     bool finished = false;

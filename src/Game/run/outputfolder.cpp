@@ -82,7 +82,8 @@ bool isRunFile(const QString &name)
 {
     static const QStringList fixed{QStringLiteral("log.txt"),      QStringLiteral("results.csv"),
                                    QStringLiteral("summary.json"), QStringLiteral("interest.png"),
-                                   QStringLiteral("visits.png"),   QStringLiteral("debug.log")};
+                                   QStringLiteral("visits.png"),   QStringLiteral("debug.log"),
+                                   QStringLiteral("visits.csv")};
     static const QRegularExpression screenshot(QStringLiteral("^game[0-9]+\\.png$"));
     return fixed.contains(name) || screenshot.match(name).hasMatch();
 }
