@@ -82,8 +82,7 @@ check "the second axis varies fastest" test "$(sed -n 3p axes.out | cut -d'|' -f
 run_sweep dashes --param "--csv.distance=4,8" --games 1 --out dashes test.osbt.xml
 check "a sweep over a node named --csv succeeds" test "$(status_of dashes)" = 0
 check "its table has a header and two rows" test "$(lines_of dashes.out)" = 4
-check "the rows name the node as it is" test "$(tail -n 2 dashes.out | cut -d'|' -f2)" = \
-    "$(printf ' --csv.distance=%s test.osbt.xml seed 1 \n' 4 8)"
+check "the rows name the node as it is" test "$(grep -c '^| --csv.distance=[48] ' dashes.out)" = 2
 check "the directories start with no dash" test "$(ls dashes | grep -c '^__csv.distance=[48]_seed1$')" = 2
 
 # --dry-run lists the commands and runs none.

@@ -48,7 +48,7 @@ QString lockProblem(const RunOptions &options, QLockFile &lock)
 
 QString listed(const QStringList &names)
 {
-    constexpr int shown = 4;
+    constexpr int shown = 6;
     QString text = names.mid(0, shown).join(QStringLiteral(", "));
     if (names.size() > shown)
         text += QStringLiteral(" and %1 more").arg(names.size() - shown);

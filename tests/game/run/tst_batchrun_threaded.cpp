@@ -709,14 +709,14 @@ void tst_BatchRun::anOutputDirectoryOfAnEarlierRunIsRefusedWithoutForce()
     QCOMPARE(again.exitCode(), 2);
     QCOMPARE(chaseLines(again.standardError()),
              QStringList("chase: --out \"out\": holds an earlier run's files (game00000.png, log.txt, results.csv, "
-                         "summary.json); give --force to replace them"));
+                         "summary.json, visits.csv); give --force to replace them"));
     QCOMPARE(again.read("out/log.txt"), log);
     QCOMPARE(again.read("out/results.csv"), table);
 
     QVERIFY(again.run(run + QStringList{"--seed", "2", "--no-screenshots", "--force"}, runLimitMs));
     QCOMPARE(again.exitCode(), 0);
     // Only the second run's files: one header, one game, no old picture.
-    QCOMPARE(entries(again.filePath("out")), QStringList({"log.txt", "results.csv", "summary.json"}));
+    QCOMPARE(entries(again.filePath("out")), QStringList({"log.txt", "results.csv", "summary.json", "visits.csv"}));
     QCOMPARE(again.read("out/log.txt").count(";Board;"), 1);
     QCOMPARE(rowsOf(again.read("out/results.csv")).size(), 1);
     QVERIFY(again.read("out/results.csv").trimmed().endsWith(",2"));
@@ -752,7 +752,7 @@ void tst_BatchRun::twoRunsStartedAtOnceOnOneOutputDirectory()
     QCOMPARE(table.count('\n'), 4);
     QCOMPARE(first.read("out/log.txt").count(";Board;"), 1);
     // The lock went with the run.
-    QCOMPARE(entries(first.filePath("out")), QStringList({"log.txt", "results.csv", "summary.json"}));
+    QCOMPARE(entries(first.filePath("out")), QStringList({"log.txt", "results.csv", "summary.json", "visits.csv"}));
 }
 
 // While a run plays, another on its directory is refused, --force or not;
@@ -794,7 +794,7 @@ void tst_BatchRun::theLockOfARunThatWasKilledIsTakenOver()
                {"--headless", "--quiet", "--games", "1", "--max-steps", "5", "--no-screenshots", "--force", "--out", "out"});
     QVERIFY(next.waitForFinished(runLimitMs));
     QVERIFY2(next.exitCode() == 0, next.readAllStandardError().constData());
-    QCOMPARE(entries(killed.filePath("out")), QStringList({"log.txt", "results.csv", "summary.json"}));
+    QCOMPARE(entries(killed.filePath("out")), QStringList({"log.txt", "results.csv", "summary.json", "visits.csv"}));
 }
 
 QTEST_MAIN(tst_BatchRun)

@@ -124,7 +124,8 @@ void tst_FullDiskProgram::picturesAndSummaryOnAFullDiskLeaveNoEmptyFile()
                                   "could not write out/visits.png: File too large"),
              1);
     QCOMPARE(chase.errorLinesWith("chase: could not write out/summary.json: File too large"), 1);
-    QCOMPARE(entriesOf(chase.filePath("out")), QStringList({"log.txt", "results.csv"}));
+    // visits.csv (a few bytes) fits.
+    QCOMPARE(entriesOf(chase.filePath("out")), QStringList({"log.txt", "results.csv", "visits.csv"}));
 }
 
 void tst_FullDiskProgram::treesThatCannotBeWrittenEndWithTheReason_data()
