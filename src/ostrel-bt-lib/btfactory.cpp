@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QVariant>
 
+#include <algorithm>
+
 #include "btbrain.h"
 #include "btdocumentreading.h"
 #include "btnode.h"
@@ -315,6 +317,36 @@ bool btFactory::setParameter(btNode *node, const QString &name, const QString &t
     }
     type->setProperty(propertyName.constData(), value);
     return true;
+}
+
+QString btFactory::parameterTextProblem(btNode *node, const QString &name, const QString &text)
+{
+    static const int childWeightsType = btRegisterChildWeights();
+
+    btNodeType *type = node ? node->type() : nullptr;
+    const btNodeType *prototype = type ? getRegisteredNodeType(QString::fromLatin1(type->metaObject()->className())) : nullptr;
+    const QByteArray propertyName = name.toUtf8();
+    if (!prototype || !prototype->dynamicPropertyNames().contains(propertyName))
+        return {};
+    const QMetaType dataType = QMetaType::fromName(prototype->property(propertyName.constData()).toString().toUtf8());
+    if (!dataType.isValid() || dataType.id() == QMetaType::QVariantList)
+        return {};
+    bool converted = true;
+    if (dataType.id() == childWeightsType) {
+        const QStringList entries = text.split(QLatin1Char(','));
+        converted = std::all_of(entries.cbegin(), entries.cend(), [](const QString &entry) {
+            bool isNumber = false;
+            entry.toDouble(&isNumber);
+            return isNumber;
+        });
+    } else {
+        convertedText(dataType, text, &converted);
+        if (dataType.id() == QMetaType::Bool)
+            converted = converted && isBoolText(text);
+    }
+    if (converted)
+        return {};
+    return QStringLiteral("value %1 does not convert to %2").arg(quoted(text), quoted(QString::fromLatin1(dataType.name())));
 }
 
 void btFactory::reportUnknownDataType(btNodeType *type, const QString &name, const QVariant &present,

@@ -38,6 +38,9 @@ struct RunOptions
     QString documentText;
     // Where log.txt, the screenshots, results.csv and summary.json go.
     QString outputDirectory = QStringLiteral(".");
+    // An output directory that holds an earlier run's files is refused
+    // unless force is set; then those files are removed first.
+    bool force = false;
     bool headless = false;
     bool screenshots = true;
     // After this many ended games the run ends; 0: no bound.

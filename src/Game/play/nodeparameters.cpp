@@ -63,6 +63,14 @@ QString apply(btBrain *brain, const NodeParameter &parameter)
         if (node->name() != parameter.node)
             return;
         ++found;
+        // A value that does not convert would set the type's default.
+        const QString textProblem =
+            btFactory::instance()->parameterTextProblem(node, parameter.property, parameter.value);
+        if (!textProblem.isEmpty()) {
+            if (problem.isEmpty())
+                problem = textProblem;
+            return;
+        }
         if (!btFactory::instance()->setParameter(node, parameter.property, parameter.value)) {
             if (problem.isEmpty())
                 problem = QStringLiteral("node \"%1\" has no parameter \"%2\"").arg(parameter.node, parameter.property);

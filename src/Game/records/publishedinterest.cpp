@@ -89,7 +89,8 @@ QString Parameters::problem() const
 {
     if (!isPositive(p1) || !isPositive(p2) || !isPositive(p3))
         return QStringLiteral("the exponents must be positive numbers");
-    if (!isWeight(gamma) || !isWeight(delta) || !isWeight(epsilon) || !isPositive(gamma + delta + epsilon))
+    // Judged weight by weight: the sum of large weights overflows.
+    if (!isWeight(gamma) || !isWeight(delta) || !isWeight(epsilon) || !(gamma > 0.0 || delta > 0.0 || epsilon > 0.0))
         return QStringLiteral("the weights must not be negative and must not all be 0");
     if ((stepLimit && *stepLimit < 0) || (shortestSteps && *shortestSteps < 0))
         return QStringLiteral("the step counts must not be negative");
@@ -133,10 +134,15 @@ Figures compute(const QList<Hunt> &hunts, const Parameters &parameters)
 
     figures.spatial = spatial(hunts, parameters.p3);
 
-    const double weights = parameters.gamma + parameters.delta + parameters.epsilon;
-    figures.interest = (parameters.gamma * figures.challenge + parameters.delta * figures.behavioral
-                        + parameters.epsilon * figures.spatial)
-        / weights;
+    // The weights scaled by the power of two nearest the largest, so that
+    // their sum cannot overflow; a power of two scales without rounding,
+    // so the weighted mean comes out to the bit as without it.
+    int exponent = 0;
+    std::frexp(std::max({parameters.gamma, parameters.delta, parameters.epsilon}), &exponent);
+    const double gamma = std::ldexp(parameters.gamma, -exponent), delta = std::ldexp(parameters.delta, -exponent),
+                 epsilon = std::ldexp(parameters.epsilon, -exponent);
+    figures.interest = (gamma * figures.challenge + delta * figures.behavioral + epsilon * figures.spatial)
+        / (gamma + delta + epsilon);
     return figures;
 }
 
