@@ -431,7 +431,8 @@ void btFactory::attachReference(btNode *node, const QDomElement &property, btBra
         return;
     }
     // The wrappers are new and go below node, so they cannot close a cycle.
-    if (closesCycle(root, node)) {
+    const bool cycle = brain->readingTree() ? brain->referenceClosesCycle(root) : closesCycle(root, node);
+    if (cycle) {
         btDocumentReading::report(error, property,
                                   QStringLiteral("reference cycle: tree %1 would contain itself, in ").arg(uid),
                                   QStringLiteral(": reference left out"));
@@ -457,4 +458,5 @@ void btFactory::attachReference(btNode *node, const QDomElement &property, btBra
             target = made;
     }
     target->appendChild(root);
+    brain->noteReference(root);
 }
