@@ -40,7 +40,7 @@ InterestOptions::InterestOptions()
         "one JSON object. Every row of a log is one capture; header lines are skipped.\n"
         "Exit codes: 0 all rows read; 1 some rows were bad (each is named on stderr as\n"
         "FILE:LINE: reason, and the others were scored); 2 bad options or a log that\n"
-        "cannot be read (nothing is printed on stdout)."));
+        "cannot be read or is not a game log (nothing is printed on stdout)."));
     parser.addOptions({p1Option, p2Option, p3Option, weightsOption, tMaxOption, tMinOption, deviationOption});
     parser.addPositionalArgument(QStringLiteral("LOG"), QStringLiteral("Game logs to read, in order."),
                                  QStringLiteral("LOG..."));
