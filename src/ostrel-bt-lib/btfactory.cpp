@@ -31,6 +31,16 @@ bool isBoolText(const QString &text)
 }
 
 // "\"text\"", for names in debug lines.
+// Making a value of these types aborts the program while no GUI
+// application exists, as it does while a document is checked or a batch
+// run's document is read, and no text converts to them anyway: the reader
+// never makes one.
+bool needsGuiApplication(const QMetaType &dataType)
+{
+    const int id = dataType.id();
+    return id == QMetaType::QPixmap || id == QMetaType::QBitmap || id == QMetaType::QCursor;
+}
+
 QString quoted(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
@@ -342,6 +352,11 @@ void btFactory::reportUnknownDataType(btNodeType *type, const QString &name, con
 
 QVariant btFactory::convertedText(const QMetaType &dataType, const QString &text, bool *converted)
 {
+    if (needsGuiApplication(dataType)) {
+        if (converted)
+            *converted = false;
+        return QVariant();
+    }
     QVariant value(text);
     bool ok = value.convert(dataType);
     // Qt reads text as a 64-bit number and keeps the low bits for the
@@ -374,7 +389,12 @@ QVariant btFactory::parameterValue(const QDomElement &property, const QString &n
 
     const QString what = QStringLiteral("value %1 of parameter %2").arg(quoted(text), quoted(name));
     const QString typeName = quoted(QString::fromLatin1(dataType.name()));
-    if (!value.isValid()) {
+    if (needsGuiApplication(dataType)) {
+        btDocumentReading::report(
+            warning, property,
+            QStringLiteral("parameter %1 has the data type %2, which no text converts to, in ").arg(quoted(name), typeName),
+            QStringLiteral(": parameter not set"));
+    } else if (!value.isValid()) {
         btDocumentReading::report(
             warning, property,
             QStringLiteral("parameter %1 has the data type %2, which holds no value, in ").arg(quoted(name), typeName),
