@@ -215,7 +215,9 @@ float ScenarioSet::calculateChallengeLevel()
     const int maxkilltime = findMaxKillTime();
     if (maxkilltime == 0)
         return 0.0f;
-    return float(1.0 - double(calcAverageKillTime()) / maxkilltime);
+    // Above 2^24 the average, rounded to a float, can pass the longest kill
+    // time (16777219 becomes 16777220): the level is never below 0.
+    return float(std::max(0.0, 1.0 - double(calcAverageKillTime()) / maxkilltime));
 }
 
 float ScenarioSet::calculateBehavioralDiversity()

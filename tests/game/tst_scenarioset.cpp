@@ -139,6 +139,10 @@ void tst_ScenarioSet::measures_data()
     // -6.47e8 and a challenge level of 1.43).
     QTest::newRow("kill times summing beyond int")
         << Records{{1500000000}, {1500000000}} << 1.5e9f << 0.0f << 0.0f << 0.0f << 0.0f;
+    // 2^24 + 3 is no float: the average rounds up to 2^24 + 4, beyond the
+    // longest kill time, and the challenge level would go below 0.
+    QTest::newRow("a kill time above 2^24")
+        << Records{{16777219}} << 16777220.0f << 0.0f << 1.0f << 0.0f << 0.0f;
 }
 
 void tst_ScenarioSet::measures()
