@@ -115,7 +115,12 @@ void MainWindow::createVisitsMap(QMenu *view)
 
 void MainWindow::addInterestPoint(const GameResult &result)
 {
-    chart->appendGame(history.add(result));
+    const InterestChart::Figures point = history.add(result);
+    // A headless run never shows the chart, and each point would have it
+    // fit and stroke every point before it again: a long batch would slow
+    // down game by game.
+    if (!options.headless)
+        chart->appendGame(point);
 }
 
 MainWindow::~MainWindow()
