@@ -166,6 +166,29 @@ QString specialFile(const QFile &file)
     return QStringLiteral("not a game log: a device, neither a file nor a pipe");
 }
 
+// A line of a game log: skipped (a header), one of the rows, or one of
+// the problems.
+void takeLine(const QString &fileName, int number, const Line &line, QList<Row> *rows, QStringList *problems)
+{
+    if (line.tooLong) {
+        problems->append(QStringLiteral("%1:%2: longer than a row can be (%3 bytes)")
+                             .arg(fileName)
+                             .arg(number)
+                             .arg(maximumLineBytes));
+        return;
+    }
+    const QString text = QString::fromUtf8(line.text);
+    if (isHeader(text))
+        return;
+    Row row;
+    row.line = number;
+    const QString reason = parseRow(text, &row);
+    if (reason.isEmpty())
+        rows->append(row);
+    else
+        problems->append(QStringLiteral("%1:%2: %3").arg(fileName).arg(number).arg(reason));
+}
+
 } // namespace
 
 bool read(const QString &fileName, QList<Row> *rows, QStringList *problems, QString *error)
@@ -194,30 +217,15 @@ bool read(const QString &fileName, QList<Row> *rows, QStringList *problems, QStr
             return false;
         }
         anyLine = true;
-        const QString text = QString::fromUtf8(line.text);
-        if (line.tooLong) {
-            problems->append(QStringLiteral("%1:%2: longer than a row can be (%3 bytes)").arg(fileName).arg(number).arg(maximumLineBytes));
-            continue;
-        }
-        if (isHeader(text))
-            continue;
-        Row row;
-        row.line = number;
-        const QString reason = parseRow(text, &row);
-        if (reason.isEmpty())
-            rows->append(row);
-        else
-            problems->append(QStringLiteral("%1:%2: %3").arg(fileName).arg(number).arg(reason));
+        takeLine(fileName, number, line, rows, problems);
     }
     if (file.error() != QFileDevice::NoError) {
         *error = QStringLiteral("%1: cannot be read: %2").arg(fileName, file.errorString());
         return false;
     }
-    if (!anyLine) {
+    if (!anyLine)
         *error = QStringLiteral("%1: not a game log: it holds no line").arg(fileName);
-        return false;
-    }
-    return true;
+    return anyLine;
 }
 
 Scenario *recordOf(const Row &row, QObject *parent)
