@@ -1,0 +1,78 @@
+// What one run of the program was asked to do, as read from its command
+// line (CommandLine::parse). Every field holds a checked value: numbers are
+// in range, the document is a readable regular file and the output
+// directory can be made, unless the run was started without any option, in
+// which case nothing is checked and the program behaves as it always has.
+#ifndef RUNOPTIONS_H
+#define RUNOPTIONS_H
+
+#include <QDir>
+#include <QList>
+#include <QString>
+
+// One "--param NODE.PROPERTY=VALUE". The value stays text: the node it
+// lands on reads it as its parameter's type.
+struct NodeParameter
+{
+    QString node;
+    QString property;
+    QString value;
+
+    // "NODE.PROPERTY=VALUE", as the command line gives it.
+    QString text() const { return node + QLatin1Char('.') + property + QLatin1Char('=') + value; }
+
+    bool operator==(const NodeParameter &other) const
+    {
+        return node == other.node && property == other.property && value == other.value;
+    }
+};
+
+struct RunOptions
+{
+    // Relative paths are taken from the working directory.
+    QString document = QStringLiteral("test.osbt.xml");
+    // The document's text as the run read it at start, once, to check and
+    // hash it; the scene plays this text rather than reading the file
+    // again. Null: the scene reads the file.
+    QString documentText;
+    // Where log.txt, the screenshots, results.csv and summary.json go.
+    QString outputDirectory = QStringLiteral(".");
+    bool headless = false;
+    bool screenshots = true;
+    // After this many ended games the run ends; 0: no bound.
+    int games = 0;
+    // Step times, and time limits that stand for game time, are divided by
+    // speed. With maxSpeed a step ends as soon as the event loop is free and
+    // speed is left at 1.
+    double speed = 1.0;
+    bool maxSpeed = false;
+    // Every random draw derives from seed. When the command line gives none
+    // (seedGiven false) it holds one drawn from the clock, to be written
+    // with the results so that the run can be repeated.
+    quint32 seed = 0;
+    bool seedGiven = false;
+    // A game in which the guard has entered this many cells without a
+    // capture ends with outcome "limit"; 0: no limit.
+    int maxSteps = 0;
+    // In command-line order; each applies to every node of that name.
+    QList<NodeParameter> parameters;
+    bool quiet = false;
+    // At the end of the run, interest.png and visits.png in the output
+    // directory.
+    bool plots = false;
+    // Game time counts ticks that wait for the trees: with the seed, the
+    // same games whatever the machine does (Pace::isLockstep()).
+    bool lockstep = false;
+    // False when the command line held no option at all.
+    bool anyOption = false;
+
+    // name in the output directory; just name for the working directory.
+    QString outputPath(const QString &name) const
+    {
+        if (outputDirectory.isEmpty() || outputDirectory == QLatin1String("."))
+            return name;
+        return QDir(outputDirectory).filePath(name);
+    }
+};
+
+#endif

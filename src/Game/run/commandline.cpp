@@ -1,0 +1,406 @@
+#include "commandline.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace CommandLine {
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+namespace {
+
+QString errorLine(const QString &text)
+{
+    return QStringLiteral("chase: ") + text;
+}
+
+Result exitWith(const QString &text, int exitCode)
+{
+    Result result;
+    result.action = Result::Exit;
+    result.text = text;
+    result.exitCode = exitCode;
+    return result;
+}
+
+Result failWith(const QString &text)
+{
+    return exitWith(errorLine(text), 2);
+}
+
+// The parser, its options and the values it read. Built anew for every
+// parse, so that parse() keeps nothing between calls.
+struct Parser
+{
+    QCommandLineParser parser;
+    QCommandLineOption help{{"h", "help"}, "Shows this help."};
+    QCommandLineOption version{{"v", "version"}, "Shows the program's version."};
+    QCommandLineOption document{"document", "The behaviour-tree document to read (default: test.osbt.xml in the working directory).", "FILE"};
+    QCommandLineOption out{"out", "Where log.txt, the screenshots, results.csv and summary.json go; made if missing (default: the working directory).", "DIR"};
+    QCommandLineOption headless{"headless", "Shows no window and needs no display; screenshots are still written."};
+    QCommandLineOption noScreenshots{"no-screenshots", "Writes no game*.png."};
+    QCommandLineOption games{"games", "Ends the run once N games have ended, as closing the window does.", "N"};
+    QCommandLineOption speed{"speed", "Divides the step time by X (above 0; 1 is the normal pace); \"max\": a step ends as soon as the program is free.", "X"};
+    QCommandLineOption seed{"seed", "Derives every random draw from S (0 to 4294967295); without it a seed is drawn from the clock and written with the results.", "S"};
+    QCommandLineOption maxSteps{"max-steps", "Ends a game with outcome \"limit\" once the guard has entered T cells without a capture.", "T"};
+    QCommandLineOption param{"param", "Sets PROPERTY to VALUE on every node named NODE in every tree; may be repeated.", "NODE.PROPERTY=VALUE"};
+    QCommandLineOption quiet{"quiet", "Writes no debug output; only the final line and errors."};
+    QCommandLineOption check{"check", "Checks the document (FILE, else --document's) for problems, one line each as FILE:LINE: error|warning: message, and ends: exit code 0 without errors, 1 with one, 2 when it cannot be read."};
+    QCommandLineOption dumpTrees{"dump-trees", "Writes every tree of the document as Graphviz DOT to OUTPUT (\"-\": standard output) and ends.", "OUTPUT"};
+    QCommandLineOption plots{"plots", "At the end writes interest.png and visits.png (needs no display)."};
+    QCommandLineOption lockstep{"lockstep", "Game time waits for the trees, so that with --seed a run gives the same games under any load."};
+
+    Parser()
+    {
+        parser.setApplicationDescription(
+            "Plays the chase maze game, whose figures are driven by behaviour trees.\n"
+            "With --games, --headless and the others it plays batches of games and writes their results.");
+        parser.addOptions({help, version, document, out, headless, noScreenshots, games, speed, seed, maxSteps,
+                           param, quiet, check, dumpTrees, plots, lockstep});
+        parser.addPositionalArgument("FILE", "With --check: the document to check.", "[FILE]");
+    }
+
+    QString helpText() const
+    {
+        // Without an application object the parser cannot know the
+        // program's name for its first line.
+        return QStringLiteral("Usage: chase [options]\n") + parser.helpText().section(QLatin1Char('\n'), 1);
+    }
+};
+
+bool readCount(const QString &text, int *value)
+{
+    bool ok = false;
+    const int number = text.toInt(&ok, 10);
+    if (!ok || number < 1)
+        return false;
+    *value = number;
+    return true;
+}
+
+QString countError(const QString &option, const QString &text)
+{
+    return QStringLiteral("%1: expected a whole number from 1 to 2147483647, got %2").arg(option, quoted(text));
+}
+
+bool readSeed(const QString &text, quint32 *value)
+{
+    bool ok = false;
+    const uint number = text.toUInt(&ok, 10);
+    // A minus sign would otherwise wrap round to a large seed.
+    if (!ok || text.trimmed().startsWith(QLatin1Char('-')))
+        return false;
+    *value = number;
+    return true;
+}
+
+// Not reproducible, and need not be: the seed is written with the results.
+quint32 seedFromClock()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const quint64 nanoseconds = quint64(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+    return quint32(nanoseconds ^ (nanoseconds >> 32));
+}
+
+// An empty string when text is NODE.PROPERTY=VALUE, else the reason. The
+// node's name ends at the last "." before the first "=": node names may
+// hold dots, property names do not, and the value may hold anything.
+QString readParameter(const QString &text, NodeParameter *parameter)
+{
+    const int equals = text.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return QStringLiteral("no \"=\"");
+    const QString name = text.left(equals);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return QStringLiteral("no \".\" before the \"=\"");
+    if (dot == 0)
+        return QStringLiteral("no node name before the \".\"");
+    if (dot == name.size() - 1)
+        return QStringLiteral("no property name between the \".\" and the \"=\"");
+    parameter->node = name.left(dot);
+    parameter->property = name.mid(dot + 1);
+    parameter->value = text.mid(equals + 1);
+    return {};
+}
+
+QString documentProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("no such file");
+    // Before any open: opening a FIFO for reading would block.
+    if (!info.isFile())
+        return QStringLiteral("not a regular file");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot be read: ") + file.errorString();
+    return {};
+}
+
+QString outputError(const QString &path, const QString &reason)
+{
+    return errorLine(QStringLiteral("--out %1: %2").arg(quoted(path), reason));
+}
+
+// path itself when it exists, else its nearest ancestor that does.
+QString nearestExisting(QString path)
+{
+    while (!QFileInfo::exists(path)) {
+        const QString parent = QFileInfo(path).absolutePath();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    return path;
+}
+
+// What stands in the way of making files in path, judged without making
+// anything: an existing directory must be writable; a missing one needs
+// its nearest existing ancestor to be a writable directory.
+QString outputProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists()) {
+        if (!info.isDir())
+            return QStringLiteral("not a directory");
+        if (!info.isWritable())
+            return QStringLiteral("not writable");
+        return {};
+    }
+    const QFileInfo ancestor(nearestExisting(info.absolutePath()));
+    if (!ancestor.isDir())
+        return QStringLiteral("cannot be made: %1 is not a directory").arg(quoted(ancestor.filePath()));
+    if (!ancestor.isWritable())
+        return QStringLiteral("cannot be made: %1 is not writable").arg(quoted(ancestor.filePath()));
+    return {};
+}
+
+// Reads the parser's values into options; an empty string or the error
+// line's text. Checks in the order of the help.
+QString readValues(const Parser &p, RunOptions *options)
+{
+    const QCommandLineParser &parser = p.parser;
+    if (parser.isSet(p.document))
+        options->document = parser.value(p.document);
+    if (parser.isSet(p.out)) {
+        options->outputDirectory = parser.value(p.out);
+        if (options->outputDirectory.isEmpty())
+            return QStringLiteral("--out: expected a directory, got \"\"");
+    }
+    options->headless = parser.isSet(p.headless);
+    options->screenshots = !parser.isSet(p.noScreenshots);
+    if (parser.isSet(p.games) && !readCount(parser.value(p.games), &options->games))
+        return countError("--games", parser.value(p.games));
+    if (parser.isSet(p.speed)) {
+        const QString text = parser.value(p.speed);
+        bool ok = false;
+        const double speed = text.toDouble(&ok);
+        if (text == QLatin1String("max"))
+            options->maxSpeed = true;
+        else if (ok && std::isfinite(speed) && speed > 0)
+            options->speed = speed;
+        else
+            return QStringLiteral("--speed: expected a number above 0 or \"max\", got %1").arg(quoted(text));
+    }
+    options->seedGiven = parser.isSet(p.seed);
+    if (options->seedGiven && !readSeed(parser.value(p.seed), &options->seed))
+        return QStringLiteral("--seed: expected a whole number from 0 to 4294967295, got %1").arg(quoted(parser.value(p.seed)));
+    if (parser.isSet(p.maxSteps) && !readCount(parser.value(p.maxSteps), &options->maxSteps))
+        return countError("--max-steps", parser.value(p.maxSteps));
+    for (const QString &text : parser.values(p.param)) {
+        NodeParameter parameter;
+        const QString reason = readParameter(text, &parameter);
+        if (!reason.isEmpty())
+            return QStringLiteral("--param: expected NODE.PROPERTY=VALUE, got %1 (%2)").arg(quoted(text), reason);
+        options->parameters << parameter;
+    }
+    options->quiet = parser.isSet(p.quiet);
+    options->plots = parser.isSet(p.plots);
+    options->lockstep = parser.isSet(p.lockstep);
+    if (options->lockstep && !options->seedGiven)
+        return QStringLiteral("--lockstep: needs --seed, so that the run can be repeated");
+    return {};
+}
+
+QLoggingCategory::CategoryFilter previousFilter = nullptr;
+bool quietInstalled = false;
+
+QtMessageHandler previousHandler = nullptr;
+
+// Quiet, the toolkit's own remarks (a platform that cannot do this or
+// that) stay off standard error too; critical messages still pass.
+void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if ((type == QtCriticalMsg || type == QtFatalMsg) && previousHandler)
+        previousHandler(type, context, message);
+}
+
+void quietFilter(QLoggingCategory *category)
+{
+    if (previousFilter)
+        previousFilter(category);
+    const char *name = category->categoryName();
+    if (qstrcmp(name, "bough") == 0 || qstrcmp(name, "chase") == 0) {
+        category->setEnabled(QtDebugMsg, false);
+        category->setEnabled(QtInfoMsg, false);
+    }
+}
+
+// --check [FILE] and --dump-trees OUTPUT read the document and end; they
+// take no option of a run. The document's problems are the action's to
+// report, with its own exit codes.
+Result documentAction(const Parser &p)
+{
+    const QCommandLineParser &parser = p.parser;
+    if (parser.isSet(p.check) && parser.isSet(p.dumpTrees))
+        return failWith(QStringLiteral("--check and --dump-trees: give one of them"));
+    const bool checking = parser.isSet(p.check);
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > (checking ? 1 : 0))
+        return failWith(QStringLiteral("unexpected argument %1").arg(quoted(files.at(checking ? 1 : 0))));
+    for (const QString &name : parser.optionNames()) {
+        if (name != QLatin1String("check") && name != QLatin1String("dump-trees") && name != QLatin1String("document"))
+            return failWith(QStringLiteral("--%1 is no option of %2").arg(name, checking ? QStringLiteral("--check") : QStringLiteral("--dump-trees")));
+    }
+    Result result;
+    result.action = checking ? Result::Check : Result::DumpTrees;
+    result.exitCode = 0;
+    if (parser.isSet(p.document))
+        result.options.document = parser.value(p.document);
+    if (!files.isEmpty()) {
+        if (parser.isSet(p.document))
+            return failWith(QStringLiteral("--check: give the document as FILE or as --document, not both"));
+        result.options.document = files.constFirst();
+    }
+    if (!checking) {
+        result.dumpTarget = parser.value(p.dumpTrees);
+        if (result.dumpTarget.isEmpty())
+            return failWith(QStringLiteral("--dump-trees: expected a file or \"-\", got \"\""));
+    }
+    return result;
+}
+
+} // namespace
+
+Result parse(const QStringList &arguments)
+{
+    Parser p;
+    if (!p.parser.parse(arguments))
+        return failWith(p.parser.errorText());
+    if (p.parser.isSet(p.help))
+        return exitWith(p.helpText(), 0);
+    if (p.parser.isSet(p.version))
+        return exitWith(QStringLiteral("chase " CHASE_VERSION "\n"), 0);
+    if (p.parser.isSet(p.check) || p.parser.isSet(p.dumpTrees))
+        return documentAction(p);
+    if (!p.parser.positionalArguments().isEmpty())
+        return failWith(QStringLiteral("unexpected argument %1").arg(quoted(p.parser.positionalArguments().constFirst())));
+
+    Result result;
+    result.action = Result::Run;
+    RunOptions &options = result.options;
+    const QString problem = readValues(p, &options);
+    if (!problem.isEmpty())
+        return failWith(problem);
+    options.anyOption = !p.parser.optionNames().isEmpty();
+    if (!options.seedGiven)
+        options.seed = seedFromClock();
+    if (!options.anyOption)
+        return result;
+
+    const QString documentReason = documentProblem(options.document);
+    if (!documentReason.isEmpty())
+        return failWith(QStringLiteral("--document %1: %2").arg(quoted(options.document), documentReason));
+    const QString outputReason = outputProblem(options.outputDirectory);
+    if (!outputReason.isEmpty())
+        return exitWith(outputError(options.outputDirectory, outputReason), 2);
+    return result;
+}
+
+int report(const Result &result)
+{
+    if (result.action == Result::Exit) {
+        FILE *stream = result.exitCode == 0 ? stdout : stderr;
+        QByteArray text = result.text.toLocal8Bit();
+        if (!text.endsWith('\n'))
+            text += '\n';
+        std::fputs(text.constData(), stream);
+        std::fflush(stream);
+    }
+    return result.exitCode;
+}
+
+void applyBeforeApplication(const RunOptions &options)
+{
+    if (options.headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (options.quiet && !quietInstalled) {
+        quietInstalled = true;
+        previousFilter = QLoggingCategory::installFilter(quietFilter);
+        previousHandler = qInstallMessageHandler(quietHandler);
+    }
+}
+
+QString unknownNodeError(const RunOptions &options, const QStringList &nodeNames)
+{
+    for (const NodeParameter &parameter : options.parameters) {
+        if (!nodeNames.contains(parameter.node)) {
+            const QString text = parameter.text();
+            return errorLine(QStringLiteral("--param %1: no node named %2 in %3")
+                                 .arg(quoted(text), quoted(parameter.node), quoted(options.document)));
+        }
+    }
+    return {};
+}
+
+QString prepareOutputDirectory(const RunOptions &options)
+{
+    const QString &given = options.outputDirectory;
+    const QString path = QDir::cleanPath(QFileInfo(given).absoluteFilePath());
+    QStringList missing;
+    const QString existing = nearestExisting(path);
+    for (QString level = path; level != existing; level = QFileInfo(level).absolutePath())
+        missing.prepend(level);
+
+    QStringList made;
+    auto removeMade = [&made] {
+        for (auto level = made.crbegin(); level != made.crend(); ++level)
+            QDir().rmdir(*level);
+    };
+    for (const QString &level : std::as_const(missing)) {
+        // QDir::mkdir gives no reason when it fails.
+        if (::mkdir(QFile::encodeName(level).constData(), 0777) != 0) {
+            const QString reason = qt_error_string(errno);
+            removeMade();
+            return outputError(given, QStringLiteral("cannot be made: ") + reason);
+        }
+        made << level;
+    }
+    if (!QFileInfo(path).isDir())
+        return outputError(given, QStringLiteral("not a directory"));
+    QTemporaryFile probe(QDir(path).filePath(QStringLiteral(".chase-probe-XXXXXX")));
+    if (!probe.open()) {
+        const QString reason = probe.errorString();
+        removeMade();
+        return outputError(given, QStringLiteral("not writable: ") + reason);
+    }
+    return {};
+}
+
+} // namespace CommandLine
