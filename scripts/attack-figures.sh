@@ -63,7 +63,8 @@ while kill -0 "$pid" 2>/dev/null && [ "$(echo "$(date +%s.%N) < $end" | bc)" = 1
   sleep 0.2
 done
 ran=$(echo "$(date +%s.%N) - $start" | bc)
-lines=$(wc -l < stderr.txt)
+# A run with options writes its debug lines to debug.log.
+lines=$(cat stderr.txt debug.log 2>/dev/null | wc -l)
 if kill -0 "$pid" 2>/dev/null; then
   term=$(date +%s.%N)
   kill -TERM "$pid"

@@ -57,6 +57,8 @@ struct RunOptions
     // In command-line order; each applies to every node of that name.
     QList<NodeParameter> parameters;
     bool quiet = false;
+    // Debug lines to standard error instead of debug.log (DebugOutput).
+    bool verbose = false;
     // At the end of the run, interest.png and visits.png in the output
     // directory.
     bool plots = false;

@@ -8,6 +8,7 @@
 
 #include "board.h"
 #include "btbrain.h"
+#include "btreadingproblem.h"
 #include "chaselog.h"
 #include "colorgen.h"
 #include "documentfile.h"
@@ -48,6 +49,8 @@ Game::Game(GameWindow *ui, const RunOptions &options)
     if (document.isNull() || !openLog())
         return;
     brain = new btBrain(document);
+    for (const btReadingProblem &problem : brain->readingProblems())
+        problems << problem.format(options.document);
     applyParameters();
     ss = new ScenarioSet;
     currentRecord = new Scenario;
@@ -90,9 +93,11 @@ QString Game::readDocument()
         return document.text;
     case DocumentFile::Outcome::CannotOpen:
         CHASE_DEBUG() << "Could not open behavior tree file";
+        problems << QStringLiteral("%1 cannot be opened: %2").arg(options.document, document.reason);
         break;
     case DocumentFile::Outcome::Refused:
         CHASE_DEBUG() << "Could not open behavior tree file: " << options.document << " is " << document.reason;
+        problems << QStringLiteral("%1 is %2").arg(options.document, document.reason);
         break;
     }
     return QString();
@@ -105,6 +110,7 @@ bool Game::openLog()
     // that a line reaches the file whole or not at all.
     if (!logFile->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered)) {
         CHASE_DEBUG() << "Could not open file";
+        problems << QStringLiteral("%1 cannot be opened: %2").arg(logFile->fileName(), logFile->errorString());
         delete logFile;
         logFile = nullptr;
         return false;
@@ -120,12 +126,13 @@ Enemy *Game::drive(Agent *figure, int uid, const QString &name, quint32 role)
     if (!tree) {
         CHASE_DEBUG() << "no behavior tree " << uid << " in " << options.document << ": " << name
                       << " is not driven by a tree";
+        problems << QStringLiteral("no tree %1: %2 stands still").arg(uid).arg(name);
         return nullptr;
     }
     auto *controller = new Enemy(figure, tree);
     controller->thename = name;
     controllers.append(controller);
-    driven.append({name, tree});
+    driven.append({name, tree, figure == marker});
     runners->add(controller, role);
     return controller;
 }
@@ -255,6 +262,16 @@ QList<int> Game::figureTreeUids()
 QList<Game::DrivenFigure> Game::drivenFigures() const
 {
     return driven;
+}
+
+QStringList Game::documentProblems() const
+{
+    return problems;
+}
+
+bool Game::canPlay() const
+{
+    return !driven.isEmpty();
 }
 
 void Game::resetGame()

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "gameresult.h"
 #include "interesthistory.h"
@@ -97,11 +98,21 @@ public:
     // The brain read from the document; null when none was read.
     btBrain *trees() const;
 
+    // What stood in the way as the scene was built, one line each: a
+    // document or log that could not be opened, the reader's problems
+    // ("FILE:LINE: error: ..."), a figure without its tree.
+    QStringList documentProblems() const;
+    // Whether any figure is driven by a tree: false when the document or
+    // the log could not be read or the document has none of the trees.
+    bool canPlay() const;
+
     // A figure that a tree drives: the controller's name and the tree.
     struct DrivenFigure
     {
         QString name;
         btNode *tree = nullptr;
+        // The player figure's; else a guard's.
+        bool isPlayer = false;
     };
     // Every figure driven by a tree, the player's first; the trees live as
     // long as the scene.
@@ -161,6 +172,7 @@ private:
     // The controllers made; a figure whose tree is missing has none.
     QList<Enemy *> controllers;
     QList<DrivenFigure> driven;
+    QStringList problems;
     // The guard figures, in creation order (a guard keeps its place here
     // even when its tree is missing and it has no runner).
     QList<Agent *> guards;

@@ -1,5 +1,6 @@
 #include "batchrun.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 
 #include <cstdio>
@@ -63,6 +64,17 @@ QStringList warningsOf(const RunOptions &options, const QList<btReadingProblem> 
     return warnings;
 }
 
+// As chase-summary labels a run: its parameters, its document's file name
+// and its seed.
+QString runLabel(const RunOptions &options)
+{
+    QStringList parts;
+    for (const NodeParameter &parameter : options.parameters)
+        parts << parameter.node + QLatin1Char('.') + parameter.property + QLatin1Char('=') + parameter.value;
+    parts << QFileInfo(options.document).fileName() << QStringLiteral("seed %1").arg(options.seed);
+    return parts.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 int BatchRun::check(const RunOptions &options, Document *document)
@@ -119,7 +131,9 @@ void BatchRun::attach(Game *scene, std::function<void()> end)
 {
     game = scene;
     endRun = std::move(end);
-    terminal = ProgressLine::styleOf(2) == ProgressLine::Style::Terminal;
+    // With --verbose the debug lines share the terminal: a line rewritten
+    // in place would be glued to them.
+    terminal = !options.verbose && ProgressLine::styleOf(2) == ProgressLine::Style::Terminal;
     progress = std::make_unique<ProgressLine>(&errorOutput, terminal ? ProgressLine::Style::Terminal : ProgressLine::Style::Plain,
                                               options.games, options.quiet);
     wallClock.start();
@@ -168,7 +182,7 @@ void BatchRun::finish()
         Scenario visits;
         game->interestHistory().addVisitsTo(&visits);
         QString problem;
-        if (!plotWriter(options.outputDirectory, game->interestHistory().games(), &visits, &problem))
+        if (!plotWriter(options.outputDirectory, game->interestHistory().games(), &visits, runLabel(options), &problem))
             reportError(QStringLiteral("chase: --plots: ") + problem);
     }
     if (progress)

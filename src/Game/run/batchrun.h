@@ -70,8 +70,9 @@ public:
     // Draws --plots' pictures into directory: false, with the reason, when
     // a file could not be written. The views draw them; a run without
     // one writes no plots.
+    // label: the run's parameters, document and seed, for the titles.
     using PlotWriter = std::function<bool(const QString &directory, const QList<GameInterest> &games,
-                                          Scenario *visits, QString *problem)>;
+                                          Scenario *visits, const QString &label, QString *problem)>;
     void setPlotWriter(PlotWriter writer);
 
     // Writes summary.json (with the published interest over every game),

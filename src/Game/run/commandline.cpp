@@ -43,6 +43,8 @@ Result failWith(const QString &text)
     return exitWith(errorLine(text), 2);
 }
 
+QString helpEnding();
+
 // The parser, its options and the values it read. Built anew for every
 // parse, so that parse() keeps nothing between calls.
 struct Parser
@@ -60,6 +62,7 @@ struct Parser
     QCommandLineOption maxSteps{"max-steps", "Ends a game with outcome \"limit\" once the guard has entered T cells without a capture.", "T"};
     QCommandLineOption param{"param", "Sets PROPERTY to VALUE on every node named NODE in every tree; may be repeated.", "NODE.PROPERTY=VALUE"};
     QCommandLineOption quiet{"quiet", "Writes no debug output; only the final line and errors."};
+    QCommandLineOption verbose{"verbose", "Writes the debug lines to standard error, each line whole (by default they go to debug.log in --out)."};
     QCommandLineOption check{"check", "Checks the document (FILE, else --document's) for problems, one line each as FILE:LINE: error|warning: message, and ends: exit code 0 without errors, 1 with one, 2 when it cannot be read."};
     QCommandLineOption dumpTrees{"dump-trees", "Writes every tree of the document as Graphviz DOT to OUTPUT (\"-\": standard output) and ends.", "OUTPUT"};
     QCommandLineOption plots{"plots", "At the end writes interest.png and visits.png (needs no display)."};
@@ -71,7 +74,7 @@ struct Parser
             "Plays the chase maze game, whose figures are driven by behaviour trees.\n"
             "With --games, --headless and the others it plays batches of games and writes their results.");
         parser.addOptions({help, version, document, out, headless, noScreenshots, games, speed, seed, maxSteps,
-                           param, quiet, check, dumpTrees, plots, lockstep});
+                           param, quiet, verbose, check, dumpTrees, plots, lockstep});
         parser.addPositionalArgument("FILE", "With --check: the document to check.", "[FILE]");
     }
 
@@ -79,9 +82,30 @@ struct Parser
     {
         // Without an application object the parser cannot know the
         // program's name for its first line.
-        return QStringLiteral("Usage: chase [options]\n") + parser.helpText().section(QLatin1Char('\n'), 1);
+        return QStringLiteral("Usage: chase [options]\n") + parser.helpText().section(QLatin1Char('\n'), 1) + helpEnding();
     }
 };
+
+// The help's last lines: examples and the exit codes.
+QString helpEnding()
+{
+    return QStringLiteral(
+        "\nExamples:\n"
+        "  chase\n"
+        "      plays in a window, reading test.osbt.xml in the working directory\n"
+        "  chase --headless --seed 1 --games 50 --speed max --out runs/a\n"
+        "      plays 50 games without a window; results.csv, summary.json, log.txt and\n"
+        "      debug.log go to runs/a\n"
+        "  chase --check test.osbt.xml\n"
+        "      lists the document's problems\n"
+        "\nExit codes:\n"
+        "  0  the run ended: the window was closed, the games were played, or SIGTERM or\n"
+        "     SIGINT ended it; --check: the document has no error\n"
+        "  1  a batch run's document has reading problems, or a result could not be\n"
+        "     written; --check: the document has an error\n"
+        "  2  bad options, or a document or output directory that cannot be used;\n"
+        "     --check: the document cannot be read\n");
+}
 
 bool readCount(const QString &text, int *value)
 {
@@ -231,6 +255,9 @@ QString readValues(const Parser &p, RunOptions *options)
         options->parameters << parameter;
     }
     options->quiet = parser.isSet(p.quiet);
+    options->verbose = parser.isSet(p.verbose);
+    if (options->quiet && options->verbose)
+        return QStringLiteral("--quiet and --verbose: give one of them");
     options->plots = parser.isSet(p.plots);
     options->lockstep = parser.isSet(p.lockstep);
     if (options->lockstep && !options->seedGiven)

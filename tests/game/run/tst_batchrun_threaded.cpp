@@ -276,7 +276,7 @@ void tst_BatchRun::documentProblemsDoNotStopAWindowRun()
     QByteArray document = mazeDocument({{10, wanderBody({"goUpNode"})}, {7, wanderBody({"goDownNode"})}});
     document.replace("<node nodetype=\"goUpNode\"/>", "<node nodetype=\"neitherThis\"/>");
     ChaseProcess interactive(document);
-    QVERIFY(interactive.start({"--headless", "--out", "out"}));
+    QVERIFY(interactive.start({"--headless", "--verbose", "--out", "out"}));
     QVERIFY2(interactive.waitForError("unknown node type \"neitherThis\"", 30000), interactive.errorTail().constData());
     QVERIFY(interactive.signal(SIGTERM));
     QVERIFY(interactive.waitForFinished(30000));
@@ -335,7 +335,7 @@ void tst_BatchRun::twentyGamesAgreeAcrossTheirRecords()
 QList<Row> rowsOfASecond(const QStringList &extra)
 {
     ChaseProcess chase(seeingGuardDocument());
-    if (!chase.start(QStringList{"--headless", "--speed", "max", "--no-screenshots", "--out", "out"} + extra)
+    if (!chase.start(QStringList{"--headless", "--verbose", "--speed", "max", "--no-screenshots", "--out", "out"} + extra)
         || !chase.waitForError("chase: entered a cell", 60000))
         return {};
     QTest::qWait(1000);
@@ -420,7 +420,7 @@ void tst_BatchRun::stepLimitEndsAStalledGame()
 void tst_BatchRun::sigtermEndsTheRunWithItsSummary()
 {
     ChaseProcess chase(stalledDocument());
-    QVERIFY(chase.start({"--headless", "--no-screenshots", "--out", "out"}));
+    QVERIFY(chase.start({"--headless", "--verbose", "--no-screenshots", "--out", "out"}));
     QVERIFY2(chase.waitForError("chase: enemyUp mr. brack 0", 60000), chase.errorTail().constData());
     QVERIFY(chase.signal(SIGTERM));
     QVERIFY(chase.waitForFinished(30000));
@@ -499,12 +499,12 @@ void tst_BatchRun::plotsAndThePublishedInterest()
     QCOMPARE(interest.size(), Plots::interestSize);
     const QImage visits(chase.filePath("out/visits.png"));
     QCOMPARE(visits.size(), Plots::visitsSize);
-    // The guard moved: some cell of the map is tinted, neither the maze's
-    // grey walls nor its white floor.
+    // The guard moved: some cell of the map is tinted teal, neither the
+    // maze's grey walls nor its white floor.
     bool tinted = false;
     for (int y = 0; y < visits.height() && !tinted; y += 4)
         for (int x = 0; x < visits.width() && !tinted; x += 4)
-            tinted = qRed(visits.pixel(x, y)) > qBlue(visits.pixel(x, y)) + 60;
+            tinted = qGreen(visits.pixel(x, y)) > qRed(visits.pixel(x, y)) + 60;
     QVERIFY(tinted);
 
     const QList<Row> rows = rowsOf(chase.read("out/results.csv"));

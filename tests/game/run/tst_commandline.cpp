@@ -175,6 +175,7 @@ void tst_CommandLine::parse_data()
     bad("out empty", {"--out="}, "chase: --out: expected a directory, got \"\"");
     bad("missing document", {"--document", "none.xml"}, "chase: --document \"none.xml\": no such file");
     bad("document is a directory", {"--document", "adir"}, "chase: --document \"adir\": not a regular file");
+    bad("quiet and verbose", {"--quiet", "--verbose"}, "chase: --quiet and --verbose: give one of them");
     bad("document is a device", {"--document", "/dev/null"}, "chase: --document \"/dev/null\": not a regular file");
     bad("an option as the document's value", {"--document", "--quiet"}, "chase: --document \"--quiet\": no such file");
     bad("number checked before the document", {"--document", "none.xml", "--games", "0", "--out", "new"},
@@ -233,8 +234,14 @@ void tst_CommandLine::helpAndVersion()
     if (start.startsWith("Usage")) {
         for (const char *option : {"--document <FILE>", "--out <DIR>", "--headless", "--no-screenshots", "--games <N>",
                                    "--speed <X>", "--seed <S>", "--max-steps <T>", "--param <NODE.PROPERTY=VALUE>",
-                                   "--quiet", "--check", "--dump-trees <OUTPUT>", "--plots", "--lockstep", "--version"})
+                                   "--quiet", "--verbose", "--check", "--dump-trees <OUTPUT>", "--plots", "--lockstep", "--version"})
             QVERIFY2(result.text.contains(option), option);
+        // The help ends with examples and then the exit codes.
+        const QString ending = result.text.section("\nExamples:\n", 1);
+        QVERIFY2(ending.contains("  chase --headless "), qPrintable(result.text));
+        const QString codes = ending.section("\nExit codes:\n", 1);
+        for (const char *code : {"\n  0  ", "\n  1  ", "\n  2  "})
+            QVERIFY2(("\n" + codes).contains(code), qPrintable(codes));
     } else {
         QCOMPARE(result.text, start);
     }

@@ -264,10 +264,12 @@ private slots:
                            "--games", "2", "--max-steps", "20", "--out", "run"},
                           120000));
         QCOMPARE(chase.exitCode(), 0);
-        QVERIFY2(chase.errorLinesWith(QStringLiteral("without waiting: this run is not deterministic")) >= 1,
+        // The debug lines of a run with options go to debug.log.
+        const QString debugLog = QString::fromUtf8(chase.read(QStringLiteral("run/debug.log")));
+        QVERIFY2(debugLog.contains(QStringLiteral("without waiting: this run is not deterministic")),
                  chase.errorTail().constData());
-        QVERIFY(chase.errorLinesWith(QStringLiteral("goes ahead without the tree")) >= 1);
-        QVERIFY(chase.errorLinesWith(QStringLiteral("of mr. tellman")) >= 1);
+        QVERIFY(debugLog.contains(QStringLiteral("goes ahead without the tree")));
+        QVERIFY(debugLog.contains(QStringLiteral("of mr. tellman")));
         const QJsonObject summary = QJsonDocument::fromJson(chase.read(QStringLiteral("run/summary.json"))).object();
         QCOMPARE(summary.value("games").toInt(), 2);
         QCOMPARE(summary.value("outcomes").toObject().value("limit").toInt(), 2);

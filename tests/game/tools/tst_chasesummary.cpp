@@ -20,6 +20,7 @@ private slots:
     void unreadableRunsAreNamed();
     void badOptions_data();
     void badOptions();
+    void help();
 
 private:
     struct Result
@@ -243,6 +244,18 @@ void tst_ChaseSummary::badOptions()
     QCOMPARE(result.exitCode, 2);
     QCOMPARE(result.out, QString());
     QVERIFY2(result.err.startsWith(message + "\n"), qPrintable(result.err));
+}
+
+// The help ends with an example and the exit codes.
+void tst_ChaseSummary::help()
+{
+    Result result;
+    QVERIFY(run({"--help"}, &result));
+    QCOMPARE(result.exitCode, 0);
+    const QString ending = result.out.section("\nExample:\n", 1);
+    QVERIFY2(ending.startsWith("  chase-summary "), qPrintable(result.out));
+    QVERIFY2(ending.contains("\nExit codes:\n  0  "), qPrintable(result.out));
+    QVERIFY2(result.out.endsWith("  2  bad options\n"), qPrintable(result.out));
 }
 
 QTEST_MAIN(tst_ChaseSummary)
