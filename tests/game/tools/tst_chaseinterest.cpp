@@ -449,6 +449,11 @@ void tst_ChaseInterest::aLineLongerThanARowIsABadRow()
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(QString::fromUtf8(result.err), path + ":3: longer than a row can be (16384 bytes)\n");
     QCOMPARE(result.json.value("records").toInt(), 2);
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer holds freed memory back (its quarantine), so the
+    // resident size says nothing of what the program keeps.
+    return;
+#endif
     // The largest resident size of any child this test has waited for.
     rusage usage = {};
     QCOMPARE(::getrusage(RUSAGE_CHILDREN, &usage), 0);
