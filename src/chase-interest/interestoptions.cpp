@@ -37,9 +37,11 @@ InterestOptions::InterestOptions()
     parser.setApplicationDescription(QStringLiteral(
         "Scores the guard's hunts recorded in chase's game logs (log.txt) for interest, both as\n"
         "the game computes it (\"seed\") and in the published form (\"published\"), and prints\n"
-        "one JSON object. Every row of a log is one capture; header lines are skipped."));
+        "one JSON object. Every row of a log is one capture; header lines are skipped.\n"
+        "Given run directories of chase's batch runs instead, it scores their games\n"
+        "(results.csv, visits.csv, the step limit of summary.json) as summary.json does."));
     parser.addOptions({p1Option, p2Option, p3Option, weightsOption, tMaxOption, tMinOption, deviationOption});
-    parser.addPositionalArgument(QStringLiteral("LOG"), QStringLiteral("Game logs to read, in order."),
+    parser.addPositionalArgument(QStringLiteral("LOG"), QStringLiteral("Game logs to read, in order, or run directories."),
                                  QStringLiteral("LOG..."));
 }
 

@@ -5,13 +5,14 @@
 #include <QCoreApplication>
 
 #include "commandtool.h"
+#include "runpool.h"
 #include "runreport.h"
 
 using CommandTool::print;
 
 namespace {
 
-void describe(QCommandLineParser &parser, const QCommandLineOption &csvOption)
+void describe(QCommandLineParser &parser, const QCommandLineOption &csvOption, const QCommandLineOption &poolOption)
 {
     parser.setApplicationDescription(QStringLiteral(
         "Prints one row per run directory of chase (--out of a batch run): the run's label (its\n"
@@ -21,6 +22,7 @@ void describe(QCommandLineParser &parser, const QCommandLineOption &csvOption)
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(csvOption);
+    parser.addOption(poolOption);
     parser.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("Run directories, in the order of the rows."),
                                  QStringLiteral("DIR..."));
 }
@@ -64,7 +66,10 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     const QCommandLineOption csvOption(QStringLiteral("csv"), QStringLiteral("CSV instead of a Markdown table."));
-    describe(parser, csvOption);
+    const QCommandLineOption poolOption(
+        QStringLiteral("pool"),
+        QStringLiteral("One row per setting: runs that differ only in their seed pooled, with intervals between runs."));
+    describe(parser, csvOption, poolOption);
     if (!parser.parse(QCoreApplication::arguments()))
         return CommandTool::usageError(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -78,6 +83,11 @@ int main(int argc, char *argv[])
 
     bool failed = false;
     const QList<RunReport::Run> runs = readRuns(parser.positionalArguments(), &failed);
-    print(stdout, parser.isSet(csvOption) ? RunReport::csv(runs) : RunReport::markdown(runs));
+    if (parser.isSet(poolOption)) {
+        const QList<RunPool::Setting> settings = RunPool::pool(runs);
+        print(stdout, parser.isSet(csvOption) ? RunPool::csv(settings) : RunPool::markdown(settings));
+    } else {
+        print(stdout, parser.isSet(csvOption) ? RunReport::csv(runs) : RunReport::markdown(runs));
+    }
     return failed ? 1 : 0;
 }

@@ -63,7 +63,9 @@ struct RunOptions
     // directory.
     bool plots = false;
     // Game time counts ticks that wait for the trees: with the seed, the
-    // same games whatever the machine does (Pace::isLockstep()).
+    // same games whatever the machine does (Pace::isLockstep()). Set for a
+    // batch run (--games, --headless) unless --free is given, and by
+    // --lockstep.
     bool lockstep = false;
     // False when the command line held no option at all.
     bool anyOption = false;

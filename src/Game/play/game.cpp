@@ -36,6 +36,28 @@ constexpr int playerTree = 10;
 constexpr int guardTrees[] = {7, 7, 9};
 constexpr int maximumGuards = int(sizeof(guardTrees) / sizeof(guardTrees[0]));
 
+// The set's figures over its closed records, each from one capture to the
+// next, as log.txt's rows give them: the record still open (the fresh one
+// that a capture has just begun, or one that wins or the step limit left
+// running) is left out, so that a game's figures and the run's last ones
+// are those of the log's rows.
+void scoreClosedRecords(ScenarioSet *set, GameResult &result)
+{
+    ScenarioSet closed;
+    closed.setWChallenge(set->wchallenge());
+    closed.setWBehavior(set->wbehavior());
+    closed.setWSpatial(set->wspatial());
+    QList<Scenario *> records = set->scenarioList();
+    if (!records.isEmpty())
+        records.removeLast();
+    for (Scenario *record : std::as_const(records))
+        closed.addScenario(record);
+    result.interest = closed.calculateInterest();
+    result.challenge = closed.calculateChallengeLevel();
+    result.behaviorDiversity = closed.calculateBehavioralDiversity();
+    result.spatialDiversity = closed.calculateSpatialDiversity();
+}
+
 } // namespace
 
 Game::Game(GameWindow *ui, const RunOptions &options)
@@ -321,17 +343,15 @@ void Game::restoreGoals()
 void Game::placeFigures()
 {
     for (Agent *guard : std::as_const(guards)) {
-        guard->collided = false;
-        guard->setSquare(guardStart.x(), guardStart.y());
+        guard->placeAt(guardStart);
         guard->setDirection(GameItem::None);
     }
     if (marker) {
         // Cleared first: placing a player still marked as caught would
         // count as a capture.
-        marker->collided = false;
         marker->counter = 0;
         marker->score = 0;
-        marker->setSquare(playerStart.x(), playerStart.y());
+        marker->placeAt(playerStart);
     }
 }
 
@@ -445,12 +465,8 @@ void Game::completeResult(GameResult &result) const
         result.durationMs = clock.elapsed();
     if (!outcomeDecided)
         result.goals = collectedGoals();
-    if (ss) {
-        result.interest = ss->calculateInterest();
-        result.challenge = ss->calculateChallengeLevel();
-        result.behaviorDiversity = ss->calculateBehavioralDiversity();
-        result.spatialDiversity = ss->calculateSpatialDiversity();
-    }
+    if (ss)
+        scoreClosedRecords(ss, result);
 }
 
 void Game::announceEnd()

@@ -71,7 +71,8 @@ public:
     QList<Runner *> currentRunners() const;
 
     // The game in progress as it stands: its number, its outcome once it
-    // has ended (Reset until then), its counts and the set's figures now.
+    // has ended (Reset until then), its counts and the set's figures now,
+    // over the records closed by captures (the one still open left out).
     GameResult currentResult() const;
     // Whether a game has been started and its result not yet handed out by
     // GameEvents::gameEnded().
@@ -156,7 +157,8 @@ private:
     void playerEntered();
     // Counts and clock for a game that starts now.
     void beginRecord();
-    // The set's figures, the goals and the number into result.
+    // The set's figures over its closed records, the goals and the number
+    // into result.
     void completeResult(GameResult &result) const;
     // The game in progress is over: its result, completed, goes to the
     // history and out through GameEvents::gameEnded().

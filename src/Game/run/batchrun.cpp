@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonObject>
 
 #include <cstdio>
 
@@ -14,12 +15,14 @@
 #include "gameevents.h"
 #include "nodeparameters.h"
 #include "interesthistory.h"
+#include "runconditions.h"
 #include "scenario.h"
 #include "scenarioset.h"
 
 BatchRun::BatchRun(const RunOptions &options, const QStringList &arguments, const Document &document,
                    QObject *parent)
-    : QObject(parent), options(options), table(options.outputPath(QStringLiteral("results.csv")))
+    : QObject(parent), options(options), table(options.outputPath(QStringLiteral("results.csv"))),
+      visits(options.outputPath(QStringLiteral("visits.csv")))
 {
     summary.setArguments(arguments);
     summary.setDocument(options.document, document.bytes);
@@ -27,6 +30,7 @@ BatchRun::BatchRun(const RunOptions &options, const QStringList &arguments, cons
         summary.setExtra(QStringLiteral("document_warnings"), QJsonArray::fromStringList(document.warnings));
     summary.setSeed(options.seed, options.seedGiven);
     summary.setGamesRequested(options.games);
+    recordConditions();
     errorOutput.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
@@ -112,14 +116,26 @@ int BatchRun::check(const RunOptions &options, Document *document)
 
 BatchRun::~BatchRun() = default;
 
+void BatchRun::recordConditions()
+{
+    QJsonObject conditions = RunConditions::play(options);
+    for (const QJsonObject &part : {RunConditions::build(), RunConditions::cores()}) {
+        for (auto member = part.constBegin(); member != part.constEnd(); ++member)
+            conditions.insert(member.key(), member.value());
+    }
+    for (auto member = conditions.constBegin(); member != conditions.constEnd(); ++member)
+        summary.setExtra(member.key(), member.value());
+    loadAtStart = RunConditions::loadAverage();
+}
+
 bool BatchRun::open()
 {
-    return table.open();
+    return table.open() && visits.open();
 }
 
 QString BatchRun::errorString() const
 {
-    return table.errorString();
+    return table.errorString().isEmpty() ? visits.errorString() : table.errorString();
 }
 
 void BatchRun::setPlotWriter(PlotWriter writer)
@@ -147,6 +163,8 @@ void BatchRun::record(const GameResult &result)
     ++recorded;
     if (!table.append(result))
         reportError(QStringLiteral("chase: game %1: %2").arg(result.game).arg(table.errorString()));
+    if (!visits.append(result))
+        reportError(QStringLiteral("chase: game %1: %2").arg(result.game).arg(visits.errorString()));
     summary.add(result);
     if (progress)
         progress->add(result);
@@ -160,10 +178,13 @@ void BatchRun::finish()
         return;
     finished = true;
     summary.setWallTimeMs(wallClock.isValid() ? wallClock.elapsed() : 0);
+    summary.setExtra(QStringLiteral("load_average"),
+                     QJsonObject{{"start", loadAtStart}, {"end", RunConditions::loadAverage()}});
     if (game && game->ss) {
-        ScenarioSet *set = game->ss;
-        summary.setFinalInterest({set->calculateInterest(), set->calculateChallengeLevel(),
-                                  set->calculateBehavioralDiversity(), set->calculateSpatialDiversity()});
+        // Over the captures' records, as log.txt's last row and the last
+        // game's row of results.csv give them.
+        const GameResult now = game->currentResult();
+        summary.setFinalInterest({now.interest, now.challenge, now.behaviorDiversity, now.spatialDiversity});
     }
     if (game) {
         summary.setSelectorWeights(NodeParameters::selectorWeights(game->trees()));

@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonValue>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -23,6 +24,7 @@
 #include "resultstable.h"
 #include "runoptions.h"
 #include "runsummary.h"
+#include "visitstable.h"
 
 class Game;
 class Scenario;
@@ -87,9 +89,12 @@ public:
 private:
     void record(const GameResult &result);
     void reportError(const QString &line);
+    // The engine, pace, build and cores into the summary; the load now.
+    void recordConditions();
 
     RunOptions options;
     ResultsTable table;
+    VisitsTable visits;
     RunSummary summary;
     QFile errorOutput;
     std::unique_ptr<ProgressLine> progress;
@@ -97,6 +102,7 @@ private:
     std::function<void()> endRun;
     PlotWriter plotWriter;
     QElapsedTimer wallClock;
+    QJsonValue loadAtStart;
     int recorded = 0;
     int failures = 0;
     bool finished = false;

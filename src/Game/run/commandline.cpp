@@ -66,7 +66,8 @@ struct Parser
     QCommandLineOption check{"check", "Checks the document (FILE, else --document's) for problems, one line each as FILE:LINE: error|warning: message, and ends: exit code 0 without errors, 1 with one, 2 when it cannot be read."};
     QCommandLineOption dumpTrees{"dump-trees", "Writes every tree of the document as Graphviz DOT to OUTPUT (\"-\": standard output) and ends.", "OUTPUT"};
     QCommandLineOption plots{"plots", "At the end writes interest.png and visits.png (needs no display)."};
-    QCommandLineOption lockstep{"lockstep", "Game time waits for the trees, so that with --seed a run gives the same games under any load."};
+    QCommandLineOption lockstep{"lockstep", "Game time waits for the trees, so that a seed gives the same games under any load; the default of a batch run (--games, --headless)."};
+    QCommandLineOption free{"free", "Figures step on real time and trees run as the threads happen to run, as in the window; with --games or --headless instead of --lockstep."};
 
     Parser()
     {
@@ -74,7 +75,7 @@ struct Parser
             "Plays the chase maze game, whose figures are driven by behaviour trees.\n"
             "With --games, --headless and the others it plays batches of games and writes their results.");
         parser.addOptions({help, version, document, out, headless, noScreenshots, games, speed, seed, maxSteps,
-                           param, quiet, verbose, check, dumpTrees, plots, lockstep});
+                           param, quiet, verbose, check, dumpTrees, plots, lockstep, free});
         parser.addPositionalArgument("FILE", "With --check: the document to check.", "[FILE]");
     }
 
@@ -94,8 +95,8 @@ QString helpEnding()
         "  chase\n"
         "      plays in a window, reading test.osbt.xml in the working directory\n"
         "  chase --headless --seed 1 --games 50 --speed max --out runs/a\n"
-        "      plays 50 games without a window; results.csv, summary.json, log.txt and\n"
-        "      debug.log go to runs/a\n"
+        "      plays 50 deterministic games without a window; results.csv, visits.csv,\n"
+        "      summary.json, log.txt and debug.log go to runs/a (--free: in real time)\n"
         "  chase --check test.osbt.xml\n"
         "      lists the document's problems\n"
         "\nExit codes:\n"
@@ -215,6 +216,19 @@ QString outputProblem(const QString &path)
     return {};
 }
 
+// A batch run is deterministic unless --free asks for real time; the
+// window plays in real time unless --lockstep asks otherwise.
+QString readEngine(const Parser &p, RunOptions *options)
+{
+    const bool lockstep = p.parser.isSet(p.lockstep);
+    const bool free = p.parser.isSet(p.free);
+    if (lockstep && free)
+        return QStringLiteral("--lockstep and --free: give one of them");
+    const bool batch = options->games > 0 || options->headless;
+    options->lockstep = lockstep || (batch && !free);
+    return {};
+}
+
 // Reads the parser's values into options; an empty string or the error
 // line's text. Checks in the order of the help.
 QString readValues(const Parser &p, RunOptions *options)
@@ -259,10 +273,7 @@ QString readValues(const Parser &p, RunOptions *options)
     if (options->quiet && options->verbose)
         return QStringLiteral("--quiet and --verbose: give one of them");
     options->plots = parser.isSet(p.plots);
-    options->lockstep = parser.isSet(p.lockstep);
-    if (options->lockstep && !options->seedGiven)
-        return QStringLiteral("--lockstep: needs --seed, so that the run can be repeated");
-    return {};
+    return readEngine(p, options);
 }
 
 QLoggingCategory::CategoryFilter previousFilter = nullptr;

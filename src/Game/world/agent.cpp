@@ -109,6 +109,13 @@ void Agent::setSquare(int x, int y)
     emit enteredNewCell(x, y);
 }
 
+void Agent::placeAt(QPoint cell)
+{
+    animation->clear();
+    collided = false;
+    setSquare(cell.x(), cell.y());
+}
+
 void Agent::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
 {
     GameItem::paint(painter, option, widget);

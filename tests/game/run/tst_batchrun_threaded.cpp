@@ -150,16 +150,16 @@ void tst_BatchRun::commandLine_data()
     QTest::addColumn<QStringList>("files");
 
     const QStringList run{"--headless", "--quiet", "--speed", "max", "--seed", "5", "--out", "out"};
-    const QStringList all{"game00000.png", "log.txt", "results.csv", "summary.json"};
+    const QStringList all{"game00000.png", "log.txt", "results.csv", "summary.json", "visits.csv"};
     QTest::newRow("one game") << (run + QStringList{"--games", "1"}) << 0 << QString() << all;
     QTest::newRow("no screenshots") << (run + QStringList{"--games", "1", "--no-screenshots"}) << 0 << QString()
-                                    << QStringList{"log.txt", "results.csv", "summary.json"};
+                                    << QStringList{"log.txt", "results.csv", "summary.json", "visits.csv"};
     QTest::newRow("a deeper output directory") << QStringList{"--headless", "--quiet", "--speed", "max", "--games", "1",
                                                               "--out", "out/a/b", "--no-screenshots"}
                                                << 0 << QString() << QStringList{"a"};
     QTest::newRow("a param that names a node") << (run + QStringList{"--games", "1", "--no-screenshots", "--param",
                                                                      "guard near.distance=3"})
-                                               << 0 << QString() << QStringList{"log.txt", "results.csv", "summary.json"};
+                                               << 0 << QString() << QStringList{"log.txt", "results.csv", "summary.json", "visits.csv"};
 
     auto bad = [&run](const char *name, const QStringList &arguments, const QString &error) {
         QTest::newRow(name) << (run + arguments) << 2 << error << QStringList();

@@ -29,7 +29,7 @@ static QString describe(const RunOptions &options)
         .arg(parameters.join(QString()))
         .arg(options.quiet)
         .arg(options.anyOption)
-        + QStringLiteral(" plots=%1").arg(options.plots);
+        + QStringLiteral(" plots=%1 lockstep=%2").arg(options.plots).arg(options.lockstep);
 }
 
 // Every path below root, so that a test can show that nothing was made.
@@ -130,6 +130,7 @@ void tst_CommandLine::parse_data()
              o.maxSteps = 500;
              o.parameters = {{"guard chase", "count", "3"}};
              o.quiet = true;
+             o.lockstep = true;
          }));
     good("plots", {"--plots"}, options([](RunOptions &o) { o.plots = true; }));
     good("values after =", {"--games=7", "--speed=0.25", "--seed=4294967295"}, options([](RunOptions &o) {
@@ -137,10 +138,25 @@ void tst_CommandLine::parse_data()
              o.speed = 0.25;
              o.seed = 4294967295u;
              o.seedGiven = true;
+             o.lockstep = true;
          }));
     good("speed max", {"--speed", "max"}, options([](RunOptions &o) { o.maxSpeed = true; }));
     good("seed 0", {"--seed", "0"}, options([](RunOptions &o) { o.seedGiven = true; }));
-    good("largest count", {"--games", "2147483647"}, options([](RunOptions &o) { o.games = 2147483647; }));
+    good("largest count", {"--games", "2147483647"}, options([](RunOptions &o) {
+             o.games = 2147483647;
+             o.lockstep = true;
+         }));
+    good("headless is deterministic without a seed", {"--headless"}, options([](RunOptions &o) {
+             o.headless = true;
+             o.lockstep = true;
+         }));
+    good("free batch", {"--games", "3", "--free"}, options([](RunOptions &o) { o.games = 3; }));
+    good("the window plays in real time", {"--speed", "10"}, options([](RunOptions &o) { o.speed = 10; }));
+    good("lockstep in the window", {"--lockstep"}, options([](RunOptions &o) { o.lockstep = true; }));
+    good("lockstep in a batch, as before", {"--games", "3", "--lockstep"}, options([](RunOptions &o) {
+             o.games = 3;
+             o.lockstep = true;
+         }));
     good("params in order, split at the last dot before the first =",
          {"--param", "a.b.c=1.5=x", "--param", "n.p=", "--param", "n.p=2"}, options([](RunOptions &o) {
              o.parameters = {{"a.b", "c", "1.5=x"}, {"n", "p", ""}, {"n", "p", "2"}};
@@ -172,6 +188,7 @@ void tst_CommandLine::parse_data()
     bad("param without a node", {"--param", ".count=3"}, "chase: --param: expected NODE.PROPERTY=VALUE, got \".count=3\" (no node name before the \".\")");
     bad("param without a property", {"--param", "guard.=3"}, "chase: --param: expected NODE.PROPERTY=VALUE, got \"guard.=3\" (no property name between the \".\" and the \"=\")");
     bad("second param bad", {"--param", "a.b=1", "--param", "oops"}, "chase: --param: expected NODE.PROPERTY=VALUE, got \"oops\" (no \"=\")");
+    bad("lockstep and free", {"--games", "3", "--lockstep", "--free"}, "chase: --lockstep and --free: give one of them");
     bad("out empty", {"--out="}, "chase: --out: expected a directory, got \"\"");
     bad("missing document", {"--document", "none.xml"}, "chase: --document \"none.xml\": no such file");
     bad("document is a directory", {"--document", "adir"}, "chase: --document \"adir\": not a regular file");
@@ -234,7 +251,7 @@ void tst_CommandLine::helpAndVersion()
     if (start.startsWith("Usage")) {
         for (const char *option : {"--document <FILE>", "--out <DIR>", "--headless", "--no-screenshots", "--games <N>",
                                    "--speed <X>", "--seed <S>", "--max-steps <T>", "--param <NODE.PROPERTY=VALUE>",
-                                   "--quiet", "--verbose", "--check", "--dump-trees <OUTPUT>", "--plots", "--lockstep", "--version"})
+                                   "--quiet", "--verbose", "--check", "--dump-trees <OUTPUT>", "--plots", "--lockstep", "--free", "--version"})
             QVERIFY2(result.text.contains(option), option);
         // The help ends with examples and then the exit codes.
         const QString ending = result.text.section("\nExamples:\n", 1);
