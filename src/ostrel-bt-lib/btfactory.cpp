@@ -33,6 +33,16 @@ bool isBoolText(const QString &text)
 }
 
 // "\"text\"", for names in debug lines.
+// Making a value of these types aborts the program while no GUI
+// application exists, as it does while a document is checked or a batch
+// run's document is read, and no text converts to them anyway: the reader
+// never makes one.
+bool needsGuiApplication(const QMetaType &dataType)
+{
+    const int id = dataType.id();
+    return id == QMetaType::QPixmap || id == QMetaType::QBitmap || id == QMetaType::QCursor;
+}
+
 QString quoted(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
@@ -374,6 +384,11 @@ void btFactory::reportUnknownDataType(btNodeType *type, const QString &name, con
 
 QVariant btFactory::convertedText(const QMetaType &dataType, const QString &text, bool *converted)
 {
+    if (needsGuiApplication(dataType)) {
+        if (converted)
+            *converted = false;
+        return QVariant();
+    }
     QVariant value(text);
     bool ok = value.convert(dataType);
     // Qt reads text as a 64-bit number and keeps the low bits for the
@@ -406,7 +421,12 @@ QVariant btFactory::parameterValue(const QDomElement &property, const QString &n
 
     const QString what = QStringLiteral("value %1 of parameter %2").arg(quoted(text), quoted(name));
     const QString typeName = quoted(QString::fromLatin1(dataType.name()));
-    if (!value.isValid()) {
+    if (needsGuiApplication(dataType)) {
+        btDocumentReading::report(
+            warning, property,
+            QStringLiteral("parameter %1 has the data type %2, which no text converts to, in ").arg(quoted(name), typeName),
+            QStringLiteral(": parameter not set"));
+    } else if (!value.isValid()) {
         btDocumentReading::report(
             warning, property,
             QStringLiteral("parameter %1 has the data type %2, which holds no value, in ").arg(quoted(name), typeName),
@@ -463,7 +483,8 @@ void btFactory::attachReference(btNode *node, const QDomElement &property, btBra
         return;
     }
     // The wrappers are new and go below node, so they cannot close a cycle.
-    if (closesCycle(root, node)) {
+    const bool cycle = brain->readingTree() ? brain->referenceClosesCycle(root) : closesCycle(root, node);
+    if (cycle) {
         btDocumentReading::report(error, property,
                                   QStringLiteral("reference cycle: tree %1 would contain itself, in ").arg(uid),
                                   QStringLiteral(": reference left out"));
@@ -489,4 +510,5 @@ void btFactory::attachReference(btNode *node, const QDomElement &property, btBra
             target = made;
     }
     target->appendChild(root);
+    brain->noteReference(root);
 }

@@ -105,6 +105,9 @@ void RunSummary::setGamesRequested(int games)
 void RunSummary::add(const GameResult &result)
 {
     results << result;
+    // The summary needs no cell counts; a run of many games would keep
+    // them all.
+    results.last().guardVisits = QList<int>();
 }
 
 void RunSummary::setFinalInterest(const InterestFigures &figures)
