@@ -20,6 +20,9 @@ signals:
     // Emitted before the next game starts; a receiver that calls
     // shutdown() keeps it from starting.
     void gameEnded(const GameResult &result);
+    // The screenshot fileName (with its output directory) could not be
+    // written, for reason; the game goes on.
+    void screenshotNotSaved(const QString &fileName, const QString &reason);
 };
 
 #endif

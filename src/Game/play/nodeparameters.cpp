@@ -24,6 +24,7 @@ void forEachNode(btBrain *brain, Visit visit)
     QList<btNode *> roots;
     for (int uid : uids)
         roots << brain->getBehaviorTree(uid);
+    const QSet<btNode *> rootSet(roots.cbegin(), roots.cend());
     for (int i = 0; i < uids.size(); ++i) {
         QList<btNode *> pending{roots.at(i)};
         while (!pending.isEmpty()) {
@@ -32,7 +33,7 @@ void forEachNode(btBrain *brain, Visit visit)
                 continue;
             // Another tree's root reached through a reference is that
             // tree's, visited under its own uid.
-            if (node != roots.at(i) && roots.contains(node))
+            if (node != roots.at(i) && rootSet.contains(node))
                 continue;
             seen.insert(node);
             visit(uids.at(i), node);
@@ -48,9 +49,12 @@ void forEachNode(btBrain *brain, Visit visit)
 QStringList nodeNames(btBrain *brain)
 {
     QStringList names;
-    forEachNode(brain, [&names](int, btNode *node) {
-        if (!names.contains(node->name()))
+    QSet<QString> named;
+    forEachNode(brain, [&](int, btNode *node) {
+        if (!named.contains(node->name())) {
+            named.insert(node->name());
             names << node->name();
+        }
     });
     return names;
 }
@@ -63,6 +67,14 @@ QString apply(btBrain *brain, const NodeParameter &parameter)
         if (node->name() != parameter.node)
             return;
         ++found;
+        // A value that does not convert would set the type's default.
+        const QString textProblem =
+            btFactory::instance()->parameterTextProblem(node, parameter.property, parameter.value);
+        if (!textProblem.isEmpty()) {
+            if (problem.isEmpty())
+                problem = textProblem;
+            return;
+        }
         if (!btFactory::instance()->setParameter(node, parameter.property, parameter.value)) {
             if (problem.isEmpty())
                 problem = QStringLiteral("node \"%1\" has no parameter \"%2\"").arg(parameter.node, parameter.property);

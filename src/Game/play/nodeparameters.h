@@ -49,7 +49,8 @@ QStringList nodeNames(btBrain *brain);
 // Sets parameter.property to parameter.value on every node named
 // parameter.node in every tree, converted as the document reader converts
 // values. An empty string, or the reason it could not be set on some node
-// (no node of that name, or a node whose type has no such parameter).
+// (no node of that name, a node whose type has no such parameter, or a
+// value that does not convert to the parameter's data type).
 QString apply(btBrain *brain, const NodeParameter &parameter);
 
 // Every probabilistic selector's weights, by tree uid and node name, in
