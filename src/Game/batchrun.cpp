@@ -10,6 +10,7 @@
 #include "documentfile.h"
 #include "enemy.h"
 #include "game.h"
+#include "learningstate.h"
 #include "nodeparameters.h"
 #include "plots.h"
 #include "scenario.h"
@@ -18,6 +19,7 @@
 BatchRun::BatchRun(const RunOptions &options, const QStringList &arguments, const QByteArray &document,
                    QObject *parent)
     : QObject(parent), options(options), table(options.outputPath(QStringLiteral("results.csv"))),
+      weights(options.outputPath(QStringLiteral("weights.csv"))),
       interest(InterestHistory::parametersFor(options))
 {
     summary.setArguments(arguments);
@@ -100,6 +102,8 @@ int BatchRun::check(const RunOptions &options, QByteArray *document)
             return 2;
         }
     }
+    if (const int exitCode = checkLearning(options, brain.get()))
+        return exitCode;
     if (options.games > 0 && !problems.isEmpty()) {
         for (const QString &problem : problems)
             printError(QStringLiteral("chase: %1: %2").arg(options.document, problem));
@@ -117,16 +121,29 @@ int BatchRun::check(const RunOptions &options, QByteArray *document)
     return 0;
 }
 
+int BatchRun::checkLearning(const RunOptions &options, btBrain *brain)
+{
+    for (const QString &line : LearningState::overriddenWeightWarnings(brain, options.parameters, options.freezeLearning))
+        printError(line);
+    if (options.loadLearning.isEmpty())
+        return 0;
+    const QString problem = LearningState::load(brain, options.loadLearning);
+    if (problem.isEmpty())
+        return 0;
+    printError(QStringLiteral("chase: --load-learning %1: %2").arg(quoted(options.loadLearning), problem));
+    return 2;
+}
+
 BatchRun::~BatchRun() = default;
 
 bool BatchRun::open()
 {
-    return table.open();
+    return table.open() && weights.open();
 }
 
 QString BatchRun::errorString() const
 {
-    return table.errorString();
+    return table.errorString().isEmpty() ? weights.errorString() : table.errorString();
 }
 
 void BatchRun::attach(Game *scene, QWidget *shown)
@@ -147,6 +164,9 @@ void BatchRun::record(const GameResult &result)
     ++recorded;
     if (!table.append(result))
         reportError(QStringLiteral("chase: game %1: %2").arg(result.game).arg(table.errorString()));
+    // Every runner of the game has ended: the weights stand still.
+    if (game && !weights.append(result.game, NodeParameters::selectorWeights(game->trees())))
+        reportError(QStringLiteral("chase: game %1: %2").arg(result.game).arg(weights.errorString()));
     summary.add(result);
     interest.add(result);
     if (progress)
@@ -170,6 +190,7 @@ void BatchRun::finish()
         summary.setSelectorWeights(NodeParameters::selectorWeights(game->trees()));
         // Every runner has been joined: the counts stand still.
         summary.setTreeCounts(NodeParameters::treeCounts(game->trees()));
+        saveLearning();
     }
     // Log rows held back by a full disk get one more try; those still
     // held back are lost with the run.
@@ -191,6 +212,15 @@ void BatchRun::finish()
     summary.setExtra(QStringLiteral("published"), PublishedInterest::toJson(interest.published(), interest.parameters()));
     if (!summary.write(options.outputPath(QStringLiteral("summary.json"))))
         reportError(QStringLiteral("chase: ") + summary.errorString());
+}
+
+void BatchRun::saveLearning()
+{
+    if (options.saveLearning.isEmpty() || !game)
+        return;
+    const QString problem = LearningState::save(game->trees(), options.saveLearning);
+    if (!problem.isEmpty())
+        reportError(QStringLiteral("chase: --save-learning %1: %2").arg(quoted(options.saveLearning), problem));
 }
 
 int BatchRun::exitCode() const

@@ -22,8 +22,10 @@
 #include "resultstable.h"
 #include "runoptions.h"
 #include "runsummary.h"
+#include "weightstable.h"
 
 class Game;
+class btBrain;
 class QWidget;
 
 class BatchRun : public QObject
@@ -39,6 +41,10 @@ public:
     // standard error and the exit code is returned: 2 for bad input, 1 for
     // a document with reading problems (each listed with its line).
     static int check(const RunOptions &options, QByteArray *document);
+    // The learned state of --load-learning must fit brain's trees (2 and
+    // the line naming what does not fit when it does not); a --param whose
+    // weights a learning node recomputes gets a warning line.
+    static int checkLearning(const RunOptions &options, btBrain *brain);
 
     // arguments: the command line as given; document: the bytes the run's
     // document was read from, for its hash.
@@ -46,7 +52,8 @@ public:
              QObject *parent = nullptr);
     ~BatchRun() override;
 
-    // Creates results.csv with its header row; false, with errorString(),
+    // Creates results.csv and weights.csv with their header rows; false,
+    // with errorString(),
     // when it cannot.
     bool open();
     QString errorString() const;
@@ -67,9 +74,11 @@ public:
 private:
     void record(const GameResult &result);
     void reportError(const QString &line);
+    void saveLearning();
 
     RunOptions options;
     ResultsTable table;
+    WeightsTable weights;
     RunSummary summary;
     InterestHistory interest;
     QFile errorOutput;

@@ -64,6 +64,9 @@ struct Parser
     QCommandLineOption dumpTrees{"dump-trees", "Writes every tree of the document as Graphviz DOT to OUTPUT (\"-\": standard output) and ends.", "OUTPUT"};
     QCommandLineOption plots{"plots", "At the end writes interest.png and visits.png (needs no display)."};
     QCommandLineOption lockstep{"lockstep", "Game time waits for the trees, so that with --seed a run gives the same games under any load."};
+    QCommandLineOption loadLearning{"load-learning", "Starts from the learned state in FILE (written by --save-learning): every probabilistic selector's counts and weights, every learning node's state.", "FILE"};
+    QCommandLineOption saveLearning{"save-learning", "At the end writes the learned state to FILE as JSON.", "FILE"};
+    QCommandLineOption freezeLearning{"freeze-learning", "Learns nothing: the selectors count nothing and the learning nodes keep the weights (an evaluation)."};
 
     Parser()
     {
@@ -71,7 +74,8 @@ struct Parser
             "Plays the chase maze game, whose figures are driven by behaviour trees.\n"
             "With --games, --headless and the others it plays batches of games and writes their results.");
         parser.addOptions({help, version, document, out, headless, noScreenshots, games, speed, seed, maxSteps,
-                           param, quiet, check, dumpTrees, plots, lockstep});
+                           param, quiet, check, dumpTrees, plots, lockstep, loadLearning, saveLearning,
+                           freezeLearning});
         parser.addPositionalArgument("FILE", "With --check: the document to check.", "[FILE]");
     }
 
@@ -191,6 +195,24 @@ QString outputProblem(const QString &path)
     return {};
 }
 
+QString readLearningValues(const Parser &p, RunOptions *options)
+{
+    const QCommandLineParser &parser = p.parser;
+    if (parser.isSet(p.loadLearning)) {
+        options->loadLearning = parser.value(p.loadLearning);
+        const QString problem = documentProblem(options->loadLearning);
+        if (!problem.isEmpty())
+            return QStringLiteral("--load-learning %1: %2").arg(quoted(options->loadLearning), problem);
+    }
+    if (parser.isSet(p.saveLearning)) {
+        options->saveLearning = parser.value(p.saveLearning);
+        if (options->saveLearning.isEmpty())
+            return QStringLiteral("--save-learning: expected a file, got \"\"");
+    }
+    options->freezeLearning = parser.isSet(p.freezeLearning);
+    return {};
+}
+
 // Reads the parser's values into options; an empty string or the error
 // line's text. Checks in the order of the help.
 QString readValues(const Parser &p, RunOptions *options)
@@ -235,7 +257,7 @@ QString readValues(const Parser &p, RunOptions *options)
     options->lockstep = parser.isSet(p.lockstep);
     if (options->lockstep && !options->seedGiven)
         return QStringLiteral("--lockstep: needs --seed, so that the run can be repeated");
-    return {};
+    return readLearningValues(p, options);
 }
 
 QLoggingCategory::CategoryFilter previousFilter = nullptr;

@@ -17,6 +17,7 @@
 #include "guard.h"
 #include "mainwindow.h"
 #include "nodeparameters.h"
+#include "learningstate.h"
 #include "pace.h"
 #include "player.h"
 #include "runner.h"
@@ -480,6 +481,10 @@ void Game::applyParameters()
 {
     for (const NodeParameter &parameter : std::as_const(options.parameters))
         NodeParameters::apply(brain, parameter);
+    // Checked before the run began (BatchRun::checkLearning).
+    if (!options.loadLearning.isEmpty())
+        LearningState::load(brain, options.loadLearning);
+    LearningState::freeze(brain, options.freezeLearning);
 }
 
 void Game::keyPressEvent(QKeyEvent *event)

@@ -134,7 +134,8 @@ private:
     Enemy *drive(Agent *figure, int uid, const QString &name, quint32 role);
     void restoreGoals();
     void placeFigures();
-    // The parameters of options applied to the brain's nodes.
+    // The parameters of options applied to the brain's nodes, then the
+    // learned state it starts from and whether it is frozen.
     void applyParameters();
     // In a lockstep run: the clock that moves the figures.
     void startTicks();

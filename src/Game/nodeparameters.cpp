@@ -45,6 +45,13 @@ void forEachNode(btBrain *brain, Visit visit)
 
 } // namespace
 
+QList<TreeNode> everyNode(btBrain *brain)
+{
+    QList<TreeNode> nodes;
+    forEachNode(brain, [&nodes](int uid, btNode *node) { nodes.append(TreeNode{uid, node}); });
+    return nodes;
+}
+
 QStringList nodeNames(btBrain *brain)
 {
     QStringList names;

@@ -13,8 +13,19 @@
 #include "runsummary.h"
 
 class btBrain;
+class btNode;
 
 namespace NodeParameters {
+
+// A node of a tree, with the uid of the tree it belongs to.
+struct TreeNode
+{
+    int tree = 0;
+    btNode *node = nullptr;
+};
+// Every node of every tree, each once, by tree uid and then depth first; a
+// node of a tree that others refer to is listed under its own tree only.
+QList<TreeNode> everyNode(btBrain *brain);
 
 // Every node name in the brain's trees, each once.
 QStringList nodeNames(btBrain *brain);

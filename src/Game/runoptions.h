@@ -56,6 +56,11 @@ struct RunOptions
     // Game time counts ticks that wait for the trees: with the seed, the
     // same games whatever the machine does (Pace::isLockstep()).
     bool lockstep = false;
+    // The learned state: read at the start (empty: none), written at the
+    // end (empty: not written); frozen, the run learns nothing.
+    QString loadLearning;
+    QString saveLearning;
+    bool freezeLearning = false;
     // False when the command line held no option at all.
     bool anyOption = false;
 

@@ -1,0 +1,158 @@
+// A researcher's runs from the command line, with the shipped document:
+// training, saving what was learned and evaluating it frozen; the trace of
+// a game; the trees and the maze chosen on the command line.
+#include <QtTest>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "chaseprocess.h"
+
+namespace {
+
+// A short deterministic batch, without a window or pictures.
+QStringList batch(int games, const QStringList &more = {})
+{
+    return QStringList{"--headless", "--quiet", "--lockstep", "--seed", "5", "--speed", "max", "--max-steps", "300",
+                       "--no-screenshots", "--games", QString::number(games), "--out", "run"}
+           + more;
+}
+
+QJsonObject readJson(const ChaseProcess &chase, const QString &name)
+{
+    return QJsonDocument::fromJson(chase.read(name)).object();
+}
+
+// Every selector's weights in a learning state, "tree/node" to weights
+// (the floats they are drawn by).
+QMap<QString, QList<float>> weightsOf(const QJsonObject &state)
+{
+    QMap<QString, QList<float>> weights;
+    for (const QJsonValue &tree : state.value("trees").toArray()) {
+        for (const QJsonValue &node : tree.toObject().value("nodes").toArray()) {
+            if (node.toObject().value("kind").toString() != QLatin1String("selector"))
+                continue;
+            QList<float> list;
+            for (const QJsonValue &child : node.toObject().value("children").toArray())
+                list << float(child.toObject().value("weight").toDouble());
+            weights.insert(QString::number(tree.toObject().value("uid").toInt()) + "/" + node.toObject().value("node").toString(),
+                           list);
+        }
+    }
+    return weights;
+}
+
+// weights.csv's rows of one game, "tree/node" to weights by child.
+QMap<QString, QList<float>> weightsAfterGame(const QByteArray &csv, int game)
+{
+    QMap<QString, QList<float>> weights;
+    const QList<QByteArray> lines = csv.split('\n');
+    for (int i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> cells = lines.at(i).trimmed().split(',');
+        if (cells.size() != 5 || cells.at(0).toInt() != game)
+            continue;
+        weights[QString::fromUtf8(cells.at(1) + "/" + cells.at(2))] << cells.at(4).toFloat();
+    }
+    return weights;
+}
+
+} // namespace
+
+class tst_Workflow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void frozenEvaluationKeepsTheTrainedWeights();
+    void learnedStateThatDoesNotFitIsRefused_data();
+    void learnedStateThatDoesNotFitIsRefused();
+    void weightsUnderALearningNodeGetAWarning();
+};
+
+void tst_Workflow::initTestCase()
+{
+    QVERIFY2(!ChaseProcess::program().isEmpty(), "CHASE_BIN names no program");
+    QVERIFY(!shippedDocument().isEmpty());
+}
+
+void tst_Workflow::frozenEvaluationKeepsTheTrainedWeights()
+{
+    ChaseProcess chase(shippedDocument());
+    QVERIFY2(chase.run(batch(4, {"--save-learning", "trained.json"}), 120000), chase.errorTail().constData());
+    QCOMPARE(chase.exitCode(), 0);
+    const QMap<QString, QList<float>> trained = weightsOf(readJson(chase, "trained.json"));
+    // Training moved the guard's strategy off the document's weights.
+    QVERIFY(trained.contains("7/strategy"));
+    QVERIFY2(trained.value("7/strategy") != (QList<float>{0.4f, 0.3f, 0.3f}), chase.read("trained.json").constData());
+    QCOMPARE(weightsAfterGame(chase.read("run/weights.csv"), 4), trained);
+
+    QVERIFY2(chase.run(batch(3, {"--load-learning", "trained.json", "--freeze-learning", "--save-learning", "evaluated.json"}),
+                       120000),
+             chase.errorTail().constData());
+    QCOMPARE(chase.exitCode(), 0);
+    // The counts as well as the weights: nothing was learned.
+    QCOMPARE(readJson(chase, "evaluated.json"), readJson(chase, "trained.json"));
+    for (int game = 1; game <= 3; ++game)
+        QCOMPARE(weightsAfterGame(chase.read("run/weights.csv"), game), trained);
+
+    // Unfrozen, the run learns on from the loaded state.
+    QVERIFY2(chase.run(batch(3, {"--load-learning", "trained.json", "--save-learning", "again.json"}), 120000),
+             chase.errorTail().constData());
+    QCOMPARE(chase.exitCode(), 0);
+    QVERIFY(weightsOf(readJson(chase, "again.json")) != trained);
+}
+
+void tst_Workflow::learnedStateThatDoesNotFitIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("a node the file lacks") << QByteArray("\"node\": \"strategy\"") << QByteArray("\"node\": \"renamed\"")
+                                           << "chase: --load-learning \"state.json\": tree 7, node \"renamed\": in the file, not in the document's trees";
+    QTest::newRow("a tree the document lacks") << QByteArray("\"uid\": 7") << QByteArray("\"uid\": 99")
+                                               << "chase: --load-learning \"state.json\": tree 99, node \"learn the hunt\": in the file, not in the document's trees";
+    QTest::newRow("a name the file has once more")
+        << QByteArray("\"node\": \"strategy\"") << QByteArray("\"node\": \"turn or go on\"")
+        << "chase: --load-learning \"state.json\": tree 7, node \"turn or go on\" (#2 of that name): in the file, not in the document's trees";
+    QTest::newRow("no learning state") << QByteArray("\"version\": 1") << QByteArray("\"version\": 7")
+                                       << "chase: --load-learning \"state.json\": not a learning state of version 1";
+}
+
+void tst_Workflow::learnedStateThatDoesNotFitIsRefused()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, line);
+    ChaseProcess chase(shippedDocument());
+    QVERIFY2(chase.run(batch(1, {"--save-learning", "saved.json"}), 120000), chase.errorTail().constData());
+    QByteArray state = chase.read("saved.json");
+    QVERIFY(state.contains(from));
+    state.replace(from, to);
+    QFile file(chase.filePath("state.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(state);
+    file.close();
+
+    QVERIFY(chase.run(batch(1, {"--load-learning", "state.json"}), 60000));
+    QCOMPARE(chase.exitCode(), 2);
+    // Standard error holds the first run's too; the refusal is one line, the last.
+    QVERIFY2(chase.standardError().endsWith(QLatin1Char('\n') + line + QLatin1Char('\n')), qPrintable(chase.standardError()));
+    QCOMPARE(chase.errorLinesWith("--load-learning"), 1);
+}
+
+void tst_Workflow::weightsUnderALearningNodeGetAWarning()
+{
+    ChaseProcess chase(shippedDocument());
+    QVERIFY2(chase.run(batch(1, {"--param", "strategy.weights=[0.5,0.3,0.2]", "--param", "any way out.weights=[1,0,0,0]"}),
+                       120000),
+             chase.errorTail().constData());
+    QCOMPARE(chase.exitCode(), 0);
+    QCOMPARE(chase.errorLinesWith("warning: --param strategy.weights: the learning node \"learn the hunt\" (tree 7) recomputes"), 1);
+    QVERIFY2(chase.standardError().contains("--load-learning FILE"), qPrintable(chase.standardError()));
+    // A selector no learning node recomputes keeps what it was given.
+    QCOMPARE(chase.errorLinesWith("any way out"), 0);
+}
+
+QTEST_MAIN(tst_Workflow)
+#include "tst_workflow_threaded.moc"
