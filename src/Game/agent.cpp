@@ -120,6 +120,7 @@ void Agent::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWi
 
 void Agent::takeRequest()
 {
+    emit requestTaken();
     if (controller)
         controller->requestArrived();
 }
@@ -145,6 +146,7 @@ void Agent::stepEnded()
 void Agent::answer(bool value)
 {
     awaitingAnswer = false;
+    emit answered(value);
     if (controller)
         controller->answer(value);
     else

@@ -10,6 +10,7 @@
 #include "documentfile.h"
 #include "enemy.h"
 #include "game.h"
+#include "gametrace.h"
 #include "learningstate.h"
 #include "nodeparameters.h"
 #include "plots.h"
@@ -155,6 +156,11 @@ void BatchRun::attach(Game *scene, QWidget *shown)
                                               options.games, options.quiet);
     wallClock.start();
     connect(scene, &Game::gameEnded, this, &BatchRun::record);
+    if (options.trace) {
+        trace = new GameTrace(scene, options.outputPath(QStringLiteral("trace.jsonl")), options.traceGames, this);
+        if (!trace->open())
+            reportError(QStringLiteral("chase: --trace: ") + trace->errorString());
+    }
 }
 
 void BatchRun::record(const GameResult &result)
@@ -207,6 +213,8 @@ void BatchRun::finish()
         if (!Plots::write(options.outputDirectory, interest.games(), &visits, &problem))
             reportError(QStringLiteral("chase: --plots: ") + problem);
     }
+    if (trace && !trace->ok())
+        reportError(QStringLiteral("chase: --trace: ") + trace->errorString());
     if (progress)
         progress->finish();
     summary.setExtra(QStringLiteral("published"), PublishedInterest::toJson(interest.published(), interest.parameters()));

@@ -25,6 +25,7 @@
 #include "weightstable.h"
 
 class Game;
+class GameTrace;
 class btBrain;
 class QWidget;
 
@@ -83,6 +84,8 @@ private:
     InterestHistory interest;
     QFile errorOutput;
     std::unique_ptr<ProgressLine> progress;
+    // With --trace only.
+    GameTrace *trace = nullptr;
     QPointer<Game> game;
     QPointer<QWidget> window;
     QElapsedTimer wallClock;

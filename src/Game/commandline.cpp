@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -66,6 +67,7 @@ struct Parser
     QCommandLineOption lockstep{"lockstep", "Game time waits for the trees, so that with --seed a run gives the same games under any load."};
     QCommandLineOption loadLearning{"load-learning", "Starts from the learned state in FILE (written by --save-learning): every probabilistic selector's counts and weights, every learning node's state.", "FILE"};
     QCommandLineOption saveLearning{"save-learning", "At the end writes the learned state to FILE as JSON.", "FILE"};
+    QCommandLineOption trace{"trace", "Writes trace.jsonl: per tick of a game, each figure's cell and heading, each request and its answer, each tree's nodes entered and their results; GAMES (as 5,17) limits it to those games. Needs --lockstep.", "GAMES"};
     QCommandLineOption freezeLearning{"freeze-learning", "Learns nothing: the selectors count nothing and the learning nodes keep the weights (an evaluation)."};
 
     Parser()
@@ -75,7 +77,7 @@ struct Parser
             "With --games, --headless and the others it plays batches of games and writes their results.");
         parser.addOptions({help, version, document, out, headless, noScreenshots, games, speed, seed, maxSteps,
                            param, quiet, check, dumpTrees, plots, lockstep, loadLearning, saveLearning,
-                           freezeLearning});
+                           freezeLearning, trace});
         parser.addPositionalArgument("FILE", "With --check: the document to check.", "[FILE]");
     }
 
@@ -195,6 +197,40 @@ QString outputProblem(const QString &path)
     return {};
 }
 
+// "--trace" alone traces every game: the parser wants a value, so a
+// "--trace" not followed by a list of games is given "all".
+QStringList withTraceValue(const QStringList &arguments)
+{
+    static const QRegularExpression games(QStringLiteral("^(all|[0-9]+(,[0-9]+)*)$"));
+    QStringList given;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const bool bare = arguments.at(i) == QLatin1String("--trace")
+                          && (i + 1 == arguments.size() || !games.match(arguments.at(i + 1)).hasMatch());
+        given << (bare ? QStringLiteral("--trace=all") : arguments.at(i));
+    }
+    return given;
+}
+
+QString readTraceValues(const Parser &p, RunOptions *options)
+{
+    const QCommandLineParser &parser = p.parser;
+    options->trace = parser.isSet(p.trace);
+    if (!options->trace)
+        return {};
+    if (!options->lockstep)
+        return QStringLiteral("--trace: needs --lockstep (and --seed): a trace is of a deterministic run");
+    const QString text = parser.value(p.trace);
+    if (text == QLatin1String("all"))
+        return {};
+    for (const QString &number : text.split(QLatin1Char(','))) {
+        int game = 0;
+        if (!readCount(number, &game))
+            return QStringLiteral("--trace: expected game numbers from 1 as 5,17, got %1").arg(quoted(text));
+        options->traceGames << game;
+    }
+    return {};
+}
+
 QString readLearningValues(const Parser &p, RunOptions *options)
 {
     const QCommandLineParser &parser = p.parser;
@@ -210,7 +246,7 @@ QString readLearningValues(const Parser &p, RunOptions *options)
             return QStringLiteral("--save-learning: expected a file, got \"\"");
     }
     options->freezeLearning = parser.isSet(p.freezeLearning);
-    return {};
+    return readTraceValues(p, options);
 }
 
 // Reads the parser's values into options; an empty string or the error
@@ -323,7 +359,7 @@ Result documentAction(const Parser &p)
 Result parse(const QStringList &arguments)
 {
     Parser p;
-    if (!p.parser.parse(arguments))
+    if (!p.parser.parse(withTraceValue(arguments)))
         return failWith(p.parser.errorText());
     if (p.parser.isSet(p.help))
         return exitWith(p.helpText(), 0);

@@ -80,6 +80,7 @@ void Game::startTicks()
         figures.append({figure, controller});
     }
     ticks = new TickDriver(this, marker, figures);
+    connect(ticks, &TickDriver::ticked, this, &Game::tickEnded);
     ticks->start();
 }
 
@@ -160,7 +161,7 @@ Enemy *Game::drive(Agent *figure, int uid, const QString &name, quint32 role)
     auto *controller = new Enemy(figure, tree);
     controller->thename = name;
     controllers.append(controller);
-    driven.append({name, tree});
+    driven.append({name, tree, uid, figure, controller});
     runners->add(controller, role);
     return controller;
 }

@@ -93,6 +93,9 @@ public:
     {
         QString name;
         btNode *tree = nullptr;
+        int uid = 0;
+        Agent *figure = nullptr;
+        Enemy *controller = nullptr;
     };
     // Every figure driven by a tree, the player's first; the trees live as
     // long as the scene.
@@ -111,6 +114,9 @@ signals:
     // Emitted before the next game starts; a receiver that calls
     // shutdown() keeps it from starting.
     void gameEnded(const GameResult &result);
+    // In a lockstep run, at the end of every tick: the figures have moved,
+    // and every tree thread waits until the receivers return.
+    void tickEnded();
 
 public slots:
     void resetAfterWon();

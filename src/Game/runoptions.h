@@ -61,6 +61,10 @@ struct RunOptions
     QString loadLearning;
     QString saveLearning;
     bool freezeLearning = false;
+    // trace.jsonl in the output directory, of the games in traceGames by
+    // number (empty: every game).
+    bool trace = false;
+    QList<int> traceGames;
     // False when the command line held no option at all.
     bool anyOption = false;
 

@@ -38,6 +38,7 @@ void TickDriver::tick()
         figure.figure->endStepAtTick();
     }
     markCollisions(before);
+    emit ticked();
     Enemy::endTick();
 }
 

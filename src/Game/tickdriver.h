@@ -48,6 +48,11 @@ public:
     void start();
     void stop();
 
+signals:
+    // A tick is over: the figures have moved, and no tree thread goes on
+    // before the receivers return.
+    void ticked();
+
 private:
     void tick();
     // Before the tick: requests, stops and wakes in rounds until the trees

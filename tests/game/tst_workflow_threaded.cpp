@@ -57,6 +57,42 @@ QMap<QString, QList<float>> weightsAfterGame(const QByteArray &csv, int game)
     return weights;
 }
 
+// trace.jsonl's tick lines by game.
+QMap<int, QList<QJsonObject>> tickLines(const QByteArray &trace)
+{
+    QMap<int, QList<QJsonObject>> games;
+    for (const QByteArray &line : trace.split('\n')) {
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        if (object.contains("figures"))
+            games[object.value("game").toInt()] << object;
+    }
+    return games;
+}
+
+QPoint cellOf(const QJsonObject &tick, const QString &figure)
+{
+    for (const QJsonValue &each : tick.value("figures").toArray()) {
+        if (each.toObject().value("name").toString() == figure) {
+            const QJsonArray cell = each.toObject().value("cell").toArray();
+            return QPoint(cell.at(0).toInt(), cell.at(1).toInt());
+        }
+    }
+    return QPoint(-1, -1);
+}
+
+// results.csv's rows: game number to its cells.
+QMap<int, QList<QByteArray>> resultRows(const QByteArray &csv)
+{
+    QMap<int, QList<QByteArray>> rows;
+    const QList<QByteArray> lines = csv.split('\n');
+    for (int i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> cells = lines.at(i).trimmed().split(',');
+        if (cells.size() > 2)
+            rows.insert(cells.at(0).toInt(), cells);
+    }
+    return rows;
+}
+
 } // namespace
 
 class tst_Workflow : public QObject
@@ -68,6 +104,8 @@ private slots:
     void learnedStateThatDoesNotFitIsRefused_data();
     void learnedStateThatDoesNotFitIsRefused();
     void weightsUnderALearningNodeGetAWarning();
+    void traceFollowsTheGuardCellByCell();
+    void traceCanBeLimitedToGames();
 };
 
 void tst_Workflow::initTestCase()
@@ -152,6 +190,59 @@ void tst_Workflow::weightsUnderALearningNodeGetAWarning()
     QVERIFY2(chase.standardError().contains("--load-learning FILE"), qPrintable(chase.standardError()));
     // A selector no learning node recomputes keeps what it was given.
     QCOMPARE(chase.errorLinesWith("any way out"), 0);
+}
+
+// The guard's cells in the trace, from its start cell, are one step apart,
+// and as many as the game counted: every tick before the last, and the last
+// too when the guard's own step ended the game (the cell limit); a capture or
+// a win is decided before the guard's step of that tick.
+void tst_Workflow::traceFollowsTheGuardCellByCell()
+{
+    ChaseProcess chase(shippedDocument());
+    QVERIFY2(chase.run(batch(4, {"--trace"}), 120000), chase.errorTail().constData());
+    QCOMPARE(chase.exitCode(), 0);
+    const QMap<int, QList<QJsonObject>> games = tickLines(chase.read("run/trace.jsonl"));
+    const QMap<int, QList<QByteArray>> results = resultRows(chase.read("run/results.csv"));
+    QCOMPARE(games.keys(), results.keys());
+    QSet<QByteArray> outcomes;
+    for (auto game = games.cbegin(); game != games.cend(); ++game) {
+        const QList<QByteArray> row = results.value(game.key());
+        outcomes << row.at(1);
+        QPoint previous(6, 6);
+        int moves = 0;
+        for (int i = 0; i < game->size(); ++i) {
+            QCOMPARE(game->at(i).value("tick").toInt(), i + 1);
+            const QPoint cell = cellOf(game->at(i), "mr. brack 0");
+            QVERIFY2((cell - previous).manhattanLength() <= 1, qPrintable(QStringLiteral("game %1 tick %2").arg(game.key()).arg(i + 1)));
+            if (cell != previous && (i + 1 < game->size() || row.at(1) == "limit"))
+                ++moves;
+            previous = cell;
+        }
+        QCOMPARE(moves, row.at(2).toInt());
+    }
+    QVERIFY2(outcomes.size() >= 2, "the games should end in more than one way");
+    // Requests come with their answers, nodes with their results.
+    const QJsonObject first = games.first().first();
+    QVERIFY(!first.value("requests").toArray().isEmpty());
+    QVERIFY(first.value("requests").toArray().first().toObject().value("answer").isBool());
+    QVERIFY(!first.value("trees").toArray().isEmpty());
+}
+
+void tst_Workflow::traceCanBeLimitedToGames()
+{
+    ChaseProcess chase(shippedDocument());
+    QVERIFY2(chase.run(batch(3, {"--out", "all", "--trace"}), 120000), chase.errorTail().constData());
+    QVERIFY2(chase.run(batch(3, {"--trace", "2,3"}), 120000), chase.errorTail().constData());
+    QCOMPARE(chase.exitCode(), 0);
+    const QMap<int, QList<QJsonObject>> all = tickLines(chase.read("all/trace.jsonl"));
+    const QMap<int, QList<QJsonObject>> some = tickLines(chase.read("run/trace.jsonl"));
+    QCOMPARE(some.keys(), (QList<int>{2, 3}));
+    QCOMPARE(some.value(2), all.value(2));
+    QCOMPARE(some.value(3), all.value(3));
+
+    QVERIFY(chase.run({"--headless", "--games", "1", "--seed", "1", "--trace"}, 30000));
+    QCOMPARE(chase.exitCode(), 2);
+    QVERIFY(chase.standardError().endsWith("chase: --trace: needs --lockstep (and --seed): a trace is of a deterministic run\n"));
 }
 
 QTEST_MAIN(tst_Workflow)
