@@ -27,6 +27,8 @@ BatchRun::BatchRun(const RunOptions &options, const QStringList &arguments, cons
     summary.setDocument(options.document, document);
     summary.setSeed(options.seed, options.seedGiven);
     summary.setGamesRequested(options.games);
+    if (!options.mazeFile.isEmpty())
+        summary.setExtra(QStringLiteral("maze"), options.mazeFile);
     errorOutput.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
@@ -97,12 +99,12 @@ int BatchRun::check(const RunOptions &options, QByteArray *document)
     for (const NodeParameter &parameter : options.parameters) {
         const QString reason = NodeParameters::apply(brain.get(), parameter);
         if (!reason.isEmpty()) {
-            printError(QStringLiteral("chase: --param %1: %2 in %3")
-                           .arg(quoted(parameter.node + QLatin1Char('.') + parameter.property + QLatin1Char('=') + parameter.value),
-                                reason, quoted(options.document)));
+            printError(QStringLiteral("chase: --param %1: %2 in %3").arg(quoted(parameter.text()), reason, quoted(options.document)));
             return 2;
         }
     }
+    if (const int exitCode = checkFigureTrees(options, brain.get()))
+        return exitCode;
     if (const int exitCode = checkLearning(options, brain.get()))
         return exitCode;
     if (options.games > 0 && !problems.isEmpty()) {
@@ -118,6 +120,19 @@ int BatchRun::check(const RunOptions &options, QByteArray *document)
     if (!outputProblem.isEmpty()) {
         printError(outputProblem);
         return 2;
+    }
+    return 0;
+}
+
+int BatchRun::checkFigureTrees(const RunOptions &options, btBrain *brain)
+{
+    const QList<QPair<QString, int>> chosen{{QStringLiteral("player"), options.playerTree},
+                                            {QStringLiteral("guard"), options.guardTree}};
+    for (const auto &[figure, uid] : chosen) {
+        if (uid >= 0 && !brain->getBehaviorTree(uid)) {
+            printError(QStringLiteral("chase: --tree %1=%2: no tree with uid %2 in %3").arg(figure).arg(uid).arg(quoted(options.document)));
+            return 2;
+        }
     }
     return 0;
 }

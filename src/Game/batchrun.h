@@ -46,6 +46,9 @@ public:
     // the line naming what does not fit when it does not); a --param whose
     // weights a learning node recomputes gets a warning line.
     static int checkLearning(const RunOptions &options, btBrain *brain);
+    // Every tree chosen with --tree must be in the document (2 and a line
+    // naming it when it is not).
+    static int checkFigureTrees(const RunOptions &options, btBrain *brain);
 
     // arguments: the command line as given; document: the bytes the run's
     // document was read from, for its hash.

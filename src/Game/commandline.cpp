@@ -59,7 +59,8 @@ struct Parser
     QCommandLineOption speed{"speed", "Divides the step time by X (above 0; 1 is the normal pace); \"max\": a step ends as soon as the program is free.", "X"};
     QCommandLineOption seed{"seed", "Derives every random draw from S (0 to 4294967295); without it a seed is drawn from the clock and written with the results.", "S"};
     QCommandLineOption maxSteps{"max-steps", "Ends a game with outcome \"limit\" once the guard has entered T cells without a capture.", "T"};
-    QCommandLineOption param{"param", "Sets PROPERTY to VALUE on every node named NODE in every tree; may be repeated.", "NODE.PROPERTY=VALUE"};
+    QCommandLineOption param{"param", "Sets PROPERTY to VALUE on every node named NODE in every tree, or in tree UID only; a list is written [A,B,...]; may be repeated.", "[UID:]NODE.PROPERTY=VALUE"};
+    QCommandLineOption tree{"tree", "Runs tree UID for FIGURE (player: 10, guard: 7 by default); may be repeated.", "FIGURE=UID"};
     QCommandLineOption quiet{"quiet", "Writes no debug output; only the final line and errors."};
     QCommandLineOption check{"check", "Checks the document (FILE, else --document's) for problems, one line each as FILE:LINE: error|warning: message, and ends: exit code 0 without errors, 1 with one, 2 when it cannot be read."};
     QCommandLineOption dumpTrees{"dump-trees", "Writes every tree of the document as Graphviz DOT to OUTPUT (\"-\": standard output) and ends.", "OUTPUT"};
@@ -68,6 +69,7 @@ struct Parser
     QCommandLineOption loadLearning{"load-learning", "Starts from the learned state in FILE (written by --save-learning): every probabilistic selector's counts and weights, every learning node's state.", "FILE"};
     QCommandLineOption saveLearning{"save-learning", "At the end writes the learned state to FILE as JSON.", "FILE"};
     QCommandLineOption trace{"trace", "Writes trace.jsonl: per tick of a game, each figure's cell and heading, each request and its answer, each tree's nodes entered and their results; GAMES (as 5,17) limits it to those games. Needs --lockstep.", "GAMES"};
+    QCommandLineOption maze{"maze", "Builds the board from the 15 x 15 text maze in FILE (# wall, . floor, * goal, P the player's start, G the guard's; see mazes/standard.txt); its problems are listed as FILE:LINE: error: message, exit code 2.", "FILE"};
     QCommandLineOption freezeLearning{"freeze-learning", "Learns nothing: the selectors count nothing and the learning nodes keep the weights (an evaluation)."};
 
     Parser()
@@ -77,7 +79,7 @@ struct Parser
             "With --games, --headless and the others it plays batches of games and writes their results.");
         parser.addOptions({help, version, document, out, headless, noScreenshots, games, speed, seed, maxSteps,
                            param, quiet, check, dumpTrees, plots, lockstep, loadLearning, saveLearning,
-                           freezeLearning, trace});
+                           freezeLearning, trace, maze, tree});
         parser.addPositionalArgument("FILE", "With --check: the document to check.", "[FILE]");
     }
 
@@ -123,15 +125,50 @@ quint32 seedFromClock()
     return quint32(nanoseconds ^ (nanoseconds >> 32));
 }
 
-// An empty string when text is NODE.PROPERTY=VALUE, else the reason. The
-// node's name ends at the last "." before the first "=": node names may
-// hold dots, property names do not, and the value may hold anything.
+// "UID:" at the start of name: the tree's uid, and name without it; -1
+// when name names no tree.
+int readTreeScope(QString *name)
+{
+    static const QRegularExpression scope(QStringLiteral("^([0-9]+):"));
+    const QRegularExpressionMatch match = scope.match(*name);
+    if (!match.hasMatch())
+        return -1;
+    bool ok = false;
+    const int uid = match.captured(1).toInt(&ok);
+    if (!ok)
+        return -1;
+    name->remove(0, match.capturedLength(0));
+    return uid;
+}
+
+// A value in brackets is a list: held without them. An empty string, or
+// the reason the value is no well-formed list.
+QString readListValue(NodeParameter *parameter)
+{
+    QString &value = parameter->value;
+    const bool opens = value.startsWith(QLatin1Char('['));
+    const bool closes = value.endsWith(QLatin1Char(']'));
+    if (!opens && !closes)
+        return {};
+    if (!opens || !closes || value.size() < 2)
+        return QStringLiteral("a list is written [A,B,...]");
+    value = value.mid(1, value.size() - 2);
+    if (value.contains(QLatin1Char('[')) || value.contains(QLatin1Char(']')))
+        return QStringLiteral("a list holds no brackets");
+    parameter->list = true;
+    return {};
+}
+
+// An empty string when text is [UID:]NODE.PROPERTY=VALUE, else the reason.
+// The node's name ends at the last "." before the first "=": node names
+// may hold dots, property names do not, and the value may hold anything.
 QString readParameter(const QString &text, NodeParameter *parameter)
 {
     const int equals = text.indexOf(QLatin1Char('='));
     if (equals < 0)
         return QStringLiteral("no \"=\"");
-    const QString name = text.left(equals);
+    QString name = text.left(equals);
+    parameter->tree = readTreeScope(&name);
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return QStringLiteral("no \".\" before the \"=\"");
@@ -142,7 +179,7 @@ QString readParameter(const QString &text, NodeParameter *parameter)
     parameter->node = name.left(dot);
     parameter->property = name.mid(dot + 1);
     parameter->value = text.mid(equals + 1);
-    return {};
+    return readListValue(parameter);
 }
 
 QString documentProblem(const QString &path)
@@ -194,6 +231,24 @@ QString outputProblem(const QString &path)
         return QStringLiteral("cannot be made: %1 is not a directory").arg(quoted(ancestor.filePath()));
     if (!ancestor.isWritable())
         return QStringLiteral("cannot be made: %1 is not writable").arg(quoted(ancestor.filePath()));
+    return {};
+}
+
+// FIGURE=UID into options; an empty string or the error line's text.
+QString readFigureTree(const QString &text, RunOptions *options)
+{
+    const QString figure = text.section(QLatin1Char('='), 0, 0);
+    const QString uidText = text.section(QLatin1Char('='), 1);
+    bool ok = false;
+    const int uid = uidText.toInt(&ok, 10);
+    if (!text.contains(QLatin1Char('=')) || !ok || uid < 0)
+        return QStringLiteral("--tree: expected FIGURE=UID (player or guard, a tree's uid), got %1").arg(quoted(text));
+    if (figure == QLatin1String("player"))
+        options->playerTree = uid;
+    else if (figure == QLatin1String("guard"))
+        options->guardTree = uid;
+    else
+        return QStringLiteral("--tree %1: no figure %2 (player or guard)").arg(quoted(text), quoted(figure));
     return {};
 }
 
@@ -285,8 +340,13 @@ QString readValues(const Parser &p, RunOptions *options)
         NodeParameter parameter;
         const QString reason = readParameter(text, &parameter);
         if (!reason.isEmpty())
-            return QStringLiteral("--param: expected NODE.PROPERTY=VALUE, got %1 (%2)").arg(quoted(text), reason);
+            return QStringLiteral("--param: expected [UID:]NODE.PROPERTY=VALUE, got %1 (%2)").arg(quoted(text), reason);
         options->parameters << parameter;
+    }
+    for (const QString &text : parser.values(p.tree)) {
+        const QString problem = readFigureTree(text, options);
+        if (!problem.isEmpty())
+            return problem;
     }
     options->quiet = parser.isSet(p.quiet);
     options->plots = parser.isSet(p.plots);
@@ -382,6 +442,12 @@ Result parse(const QStringList &arguments)
     if (!options.anyOption)
         return result;
 
+    if (p.parser.isSet(p.maze)) {
+        options.mazeFile = p.parser.value(p.maze);
+        QStringList problems;
+        if (!MazeLayout::read(options.mazeFile, &options.maze, &problems))
+            return exitWith(problems.join(QLatin1Char('\n')), 2);
+    }
     const QString documentReason = documentProblem(options.document);
     if (!documentReason.isEmpty())
         return failWith(QStringLiteral("--document %1: %2").arg(quoted(options.document), documentReason));
@@ -419,9 +485,8 @@ QString unknownNodeError(const RunOptions &options, const QStringList &nodeNames
 {
     for (const NodeParameter &parameter : options.parameters) {
         if (!nodeNames.contains(parameter.node)) {
-            const QString text = parameter.node + QLatin1Char('.') + parameter.property + QLatin1Char('=') + parameter.value;
             return errorLine(QStringLiteral("--param %1: no node named %2 in %3")
-                                 .arg(quoted(text), quoted(parameter.node), quoted(options.document)));
+                                 .arg(quoted(parameter.text()), quoted(parameter.node), quoted(options.document)));
         }
     }
     return {};

@@ -29,8 +29,6 @@
 
 namespace {
 
-using Board::guardStart;
-using Board::playerStart;
 constexpr int playerTree = 10;
 constexpr int guardTrees[] = {7, 7, 9};
 constexpr int maximumGuards = int(sizeof(guardTrees) / sizeof(guardTrees[0]));
@@ -90,7 +88,7 @@ void Game::buildBoard()
         for (int x = 0; x < Board::size; ++x) {
             GameItem *cell = new GameItem(x, y, this);
             board[x][y] = cell;
-            switch (Board::kindAt(x, y)) {
+            switch (options.maze.kindAt(x, y)) {
             case Board::Wall:
                 cell->setBlocks(true);
                 cell->setGoal(false);
@@ -168,11 +166,12 @@ Enemy *Game::drive(Agent *figure, int uid, const QString &name, quint32 role)
 
 void Game::createPlayer()
 {
-    marker = new Player(this, playerStart);
+    marker = new Player(this, options.maze.playerStart());
     connect(marker, &Player::foragerLost, this, &Game::resetAfterLost);
     connect(marker, &Player::foragerWon, this, &Game::resetAfterWon);
     marker->setBrush(QBrush(Qt::magenta, Qt::SolidPattern));
-    drive(marker, playerTree, QStringLiteral("mr. tellman"), ThreadRandom::playerRole);
+    drive(marker, options.playerTree >= 0 ? options.playerTree : playerTree, QStringLiteral("mr. tellman"),
+          ThreadRandom::playerRole);
     for (GameItem *cell : std::as_const(goals))
         marker->addGoal(cell);
     connect(marker, &Agent::enteredNewCell, this, &Game::playerEntered);
@@ -183,8 +182,8 @@ void Game::createGuards()
     ColorGen colors(0, 255, 30);
     const int guardCount = qMin(numberOfEnemies(), maximumGuards);
     for (int i = 0; i < guardCount; ++i) {
-        Guard *guard = new Guard(this, guardStart);
-        drive(guard, guardTrees[i], QStringLiteral("mr. brack ") + QString::number(i),
+        Guard *guard = new Guard(this, options.maze.guardStart());
+        drive(guard, options.guardTree >= 0 ? options.guardTree : guardTrees[i], QStringLiteral("mr. brack ") + QString::number(i),
               ThreadRandom::guardRole + quint32(i));
         guard->setBrush(QBrush(colors.nextColor(), Qt::SolidPattern));
         guard->addObjective(marker);
@@ -344,7 +343,7 @@ void Game::placeFigures()
 {
     for (Agent *guard : std::as_const(guards)) {
         guard->collided = false;
-        guard->setSquare(guardStart.x(), guardStart.y());
+        guard->setSquare(options.maze.guardStart().x(), options.maze.guardStart().y());
         guard->setDirection(GameItem::None);
     }
     if (marker) {
@@ -353,7 +352,7 @@ void Game::placeFigures()
         marker->collided = false;
         marker->counter = 0;
         marker->score = 0;
-        marker->setSquare(playerStart.x(), playerStart.y());
+        marker->setSquare(options.maze.playerStart().x(), options.maze.playerStart().y());
     }
 }
 

@@ -255,14 +255,16 @@ QStringList overriddenWeightWarnings(btBrain *brain, const QList<NodeParameter> 
             continue;
         for (const NodeParameters::TreeNode &each : NodeParameters::everyNode(brain)) {
             btNode *above = each.node->parentNode();
-            if (each.node->name() != parameter.node || !qobject_cast<btProbSelectorNode *>(each.node->type()) || !above
+            if ((parameter.tree >= 0 && each.tree != parameter.tree) || each.node->name() != parameter.node
+                || !qobject_cast<btProbSelectorNode *>(each.node->type()) || !above
                 || !qobject_cast<btLearningNode *>(above->type()) || above->child(0) != each.node)
                 continue;
+            const QString scope = parameter.tree >= 0 ? QString::number(parameter.tree) + QLatin1Char(':') : QString();
             lines << QStringLiteral("chase: warning: --param %1.weights: the learning node \"%2\" (tree %3) recomputes "
                                     "these weights from the selector's counts at its first run; to start from learned "
                                     "weights use --load-learning FILE (written by --save-learning FILE), or "
                                     "--freeze-learning to keep the given ones")
-                         .arg(parameter.node, above->name())
+                         .arg(scope + parameter.node, above->name())
                          .arg(each.tree);
             break;
         }

@@ -43,6 +43,25 @@ void forEachNode(btBrain *brain, Visit visit)
     }
 }
 
+// A selector's weights must be one number for each child: a short list
+// would leave the others to a default, and a text that is no number would
+// be a weight of 0, both without a word. Empty when they are.
+QString weightsMisfit(btNode *node, const NodeParameter &parameter)
+{
+    if (parameter.property != QLatin1String("weights") || !qobject_cast<btProbSelectorNode *>(node->type()))
+        return {};
+    const QStringList entries = parameter.value.split(QLatin1Char(','));
+    for (const QString &entry : entries) {
+        bool ok = false;
+        entry.trimmed().toDouble(&ok);
+        if (!ok)
+            return QStringLiteral("weight \"%1\" is no number").arg(entry);
+    }
+    if (entries.size() != node->childCount())
+        return QStringLiteral("%1 weights for the %2 children of \"%3\"").arg(entries.size()).arg(node->childCount()).arg(parameter.node);
+    return {};
+}
+
 } // namespace
 
 QList<TreeNode> everyNode(btBrain *brain)
@@ -66,10 +85,16 @@ QString apply(btBrain *brain, const NodeParameter &parameter)
 {
     int found = 0;
     QString problem;
-    forEachNode(brain, [&](int, btNode *node) {
-        if (node->name() != parameter.node)
+    forEachNode(brain, [&](int uid, btNode *node) {
+        if (node->name() != parameter.node || (parameter.tree >= 0 && uid != parameter.tree))
             return;
         ++found;
+        const QString misfit = weightsMisfit(node, parameter);
+        if (!misfit.isEmpty()) {
+            if (problem.isEmpty())
+                problem = misfit;
+            return;
+        }
         if (!btFactory::instance()->setParameter(node, parameter.property, parameter.value)) {
             if (problem.isEmpty())
                 problem = QStringLiteral("node \"%1\" has no parameter \"%2\"").arg(parameter.node, parameter.property);
@@ -79,6 +104,8 @@ QString apply(btBrain *brain, const NodeParameter &parameter)
         // (the selector's weights) read them again.
         node->doneParsingChildren();
     });
+    if (found == 0 && parameter.tree >= 0)
+        return QStringLiteral("no node named \"%1\" in tree %2").arg(parameter.node).arg(parameter.tree);
     if (found == 0)
         return QStringLiteral("no node named \"%1\"").arg(parameter.node);
     return problem;

@@ -31,9 +31,11 @@ QList<TreeNode> everyNode(btBrain *brain);
 QStringList nodeNames(btBrain *brain);
 
 // Sets parameter.property to parameter.value on every node named
-// parameter.node in every tree, converted as the document reader converts
-// values. An empty string, or the reason it could not be set on some node
-// (no node of that name, or a node whose type has no such parameter).
+// parameter.node in every tree (or in parameter.tree), converted as the
+// document reader converts values. An empty string, or the reason it could
+// not be set on some node (no node of that name, a node whose type has no
+// such parameter, or a selector's weights that are not one number for each
+// child).
 QString apply(btBrain *brain, const NodeParameter &parameter);
 
 // Every probabilistic selector's weights, by tree uid and node name, in

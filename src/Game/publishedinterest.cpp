@@ -188,10 +188,14 @@ QJsonObject toJson(const Figures &figures, const Parameters &parameters)
 
 int stepsBetween(QPoint from, QPoint to)
 {
-    auto open = [](QPoint cell) {
+    return stepsBetween(from, to, [](QPoint cell) {
         return cell.x() >= 0 && cell.x() < Board::size && cell.y() >= 0 && cell.y() < Board::size
             && Board::kindAt(cell.x(), cell.y()) != Board::Wall;
-    };
+    });
+}
+
+int stepsBetween(QPoint from, QPoint to, const std::function<bool(QPoint)> &open)
+{
     if (!open(from) || !open(to))
         return -1;
 

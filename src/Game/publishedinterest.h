@@ -30,6 +30,7 @@
 #include <QList>
 #include <QPoint>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class Scenario;
@@ -110,6 +111,8 @@ QJsonObject toJson(const Figures &figures, const Parameters &parameters);
 // another (walls are closed, goals open), 0 from a cell to itself; -1 when
 // either cell is off the board or a wall, or there is no way.
 int stepsBetween(QPoint from, QPoint to);
+// The same through the cells for which open() is true (another maze's).
+int stepsBetween(QPoint from, QPoint to, const std::function<bool(QPoint)> &open);
 // stepsBetween(Board::guardStart, Board::playerStart).
 int shortestWay();
 

@@ -93,6 +93,52 @@ QMap<int, QList<QByteArray>> resultRows(const QByteArray &csv)
     return rows;
 }
 
+// summary.json's runs of every node of tree uid, summed.
+qint64 runsOfTree(const QJsonObject &summary, int uid)
+{
+    qint64 runs = 0;
+    for (const QJsonValue &tree : summary.value("trees").toArray()) {
+        if (tree.toObject().value("tree").toInt() != uid)
+            continue;
+        for (const QJsonValue &node : tree.toObject().value("nodes").toArray())
+            runs += node.toObject().value("runs").toInteger();
+    }
+    return runs;
+}
+
+// summary.json's weights of the selector node in tree uid.
+QList<float> selectorWeights(const QJsonObject &summary, int uid, const QString &node)
+{
+    QList<float> weights;
+    for (const QJsonValue &selector : summary.value("selector_weights").toArray()) {
+        const QJsonObject object = selector.toObject();
+        if (object.value("tree").toInt() == uid && object.value("node").toString() == node) {
+            for (const QJsonValue &weight : object.value("weights").toArray())
+                weights << float(weight.toDouble());
+        }
+    }
+    return weights;
+}
+
+void writeFile(const ChaseProcess &chase, const QString &name, const QByteArray &bytes)
+{
+    QFile file(chase.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The shipped maze with the guard's start moved next to the player's.
+QByteArray mazeWithGuardAt(int x, int y)
+{
+    QFile file(QStringLiteral(CHASE_SOURCE_DIR "/mazes/standard.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = file.readAll().split('\n');
+    lines[3 + 6][6] = '.';
+    lines[3 + y][x] = 'G';
+    return lines.join('\n');
+}
+
 } // namespace
 
 class tst_Workflow : public QObject
@@ -106,6 +152,11 @@ private slots:
     void weightsUnderALearningNodeGetAWarning();
     void traceFollowsTheGuardCellByCell();
     void traceCanBeLimitedToGames();
+    void chosenTreeIsTheOneThatRuns();
+    void parameterCanNameOneTree_data();
+    void parameterCanNameOneTree();
+    void mazeFileBuildsTheBoard();
+    void badMazeIsRefusedWithItsLine();
 };
 
 void tst_Workflow::initTestCase()
@@ -243,6 +294,77 @@ void tst_Workflow::traceCanBeLimitedToGames()
     QVERIFY(chase.run({"--headless", "--games", "1", "--seed", "1", "--trace"}, 30000));
     QCOMPARE(chase.exitCode(), 2);
     QVERIFY(chase.standardError().endsWith("chase: --trace: needs --lockstep (and --seed): a trace is of a deterministic run\n"));
+}
+
+void tst_Workflow::chosenTreeIsTheOneThatRuns()
+{
+    ChaseProcess chase(shippedDocument());
+    QVERIFY2(chase.run(batch(1, {"--tree", "guard=9", "--trace"}), 120000), chase.errorTail().constData());
+    QCOMPARE(chase.exitCode(), 0);
+    const QJsonObject summary = readJson(chase, "run/summary.json");
+    QVERIFY(runsOfTree(summary, 9) > 0);
+    QCOMPARE(runsOfTree(summary, 7), 0);
+    QVERIFY(runsOfTree(summary, 10) > 0);
+    QSet<int> traced;
+    for (const QJsonObject &tick : tickLines(chase.read("run/trace.jsonl")).value(1)) {
+        for (const QJsonValue &tree : tick.value("trees").toArray())
+            traced << tree.toObject().value("tree").toInt();
+    }
+    QCOMPARE(traced, (QSet<int>{9, 10}));
+
+    QVERIFY(chase.run(batch(1, {"--tree", "player=42"}), 30000));
+    QCOMPARE(chase.exitCode(), 2);
+    QVERIFY(chase.standardError().endsWith("chase: --tree player=42: no tree with uid 42 in \"test.osbt.xml\"\n"));
+}
+
+void tst_Workflow::parameterCanNameOneTree_data()
+{
+    QTest::addColumn<QString>("parameter");
+    QTest::addColumn<QList<float>>("tree7");
+    QTest::addColumn<QList<float>>("tree10");
+    const QList<float> quarters{0.25f, 0.25f, 0.25f, 0.25f};
+    QTest::newRow("in tree 10") << "10:turn or go on.weights=[0.25,0.25,0.25,0.25]" << QList<float>{0.3f, 0.3f, 0.3f, 0.1f}
+                                << quarters;
+    QTest::newRow("in every tree") << "turn or go on.weights=[0.25,0.25,0.25,0.25]" << quarters << quarters;
+}
+
+void tst_Workflow::parameterCanNameOneTree()
+{
+    QFETCH(QString, parameter);
+    QFETCH(QList<float>, tree7);
+    QFETCH(QList<float>, tree10);
+    ChaseProcess chase(shippedDocument());
+    QVERIFY2(chase.run(batch(1, {"--param", parameter}), 120000), chase.errorTail().constData());
+    QCOMPARE(chase.exitCode(), 0);
+    const QJsonObject summary = readJson(chase, "run/summary.json");
+    QCOMPARE(selectorWeights(summary, 7, "turn or go on"), tree7);
+    QCOMPARE(selectorWeights(summary, 10, "turn or go on"), tree10);
+}
+
+void tst_Workflow::mazeFileBuildsTheBoard()
+{
+    ChaseProcess chase(shippedDocument());
+    writeFile(chase, "near.txt", mazeWithGuardAt(7, 12));
+    QVERIFY2(chase.run(batch(2, {"--maze", "near.txt", "--trace"}), 120000), chase.errorTail().constData());
+    QCOMPARE(chase.exitCode(), 0);
+    const QJsonObject summary = readJson(chase, "run/summary.json");
+    QCOMPARE(summary.value("published").toObject().value("t_min").toInt(), 1);
+    QCOMPARE(summary.value("maze").toString(), QStringLiteral("near.txt"));
+    // The guard leaves from its new start cell.
+    const QPoint first = cellOf(tickLines(chase.read("run/trace.jsonl")).value(1).first(), "mr. brack 0");
+    QVERIFY2((first - QPoint(7, 12)).manhattanLength() <= 1, qPrintable(QStringLiteral("%1,%2").arg(first.x()).arg(first.y())));
+}
+
+void tst_Workflow::badMazeIsRefusedWithItsLine()
+{
+    ChaseProcess chase(shippedDocument());
+    QByteArray maze = mazeWithGuardAt(7, 12);
+    maze.replace("*..............", "*.....x........");
+    writeFile(chase, "bad.txt", maze);
+    QVERIFY(chase.run(batch(1, {"--maze", "bad.txt"}), 30000));
+    QCOMPARE(chase.exitCode(), 2);
+    QCOMPARE(chase.standardError(), QStringLiteral("bad.txt:4: error: \"x\" in column 6 is none of # . * P G\n"));
+    QVERIFY(!QFileInfo::exists(chase.filePath("run")));
 }
 
 QTEST_MAIN(tst_Workflow)
