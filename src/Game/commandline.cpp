@@ -69,6 +69,7 @@ struct Parser
     QCommandLineOption loadLearning{"load-learning", "Starts from the learned state in FILE (written by --save-learning): every probabilistic selector's counts and weights, every learning node's state.", "FILE"};
     QCommandLineOption saveLearning{"save-learning", "At the end writes the learned state to FILE as JSON.", "FILE"};
     QCommandLineOption trace{"trace", "Writes trace.jsonl: per tick of a game, each figure's cell and heading, each request and its answer, each tree's nodes entered and their results; GAMES (as 5,17) limits it to those games. Needs --lockstep.", "GAMES"};
+    QCommandLineOption counts{"counts", "With --dump-trees: draws every node with its runs, success rate and parameters from a run's summary.json (FILE), shaped by kind and coloured by success rate.", "FILE"};
     QCommandLineOption maze{"maze", "Builds the board from the 15 x 15 text maze in FILE (# wall, . floor, * goal, P the player's start, G the guard's; see mazes/standard.txt); its problems are listed as FILE:LINE: error: message, exit code 2.", "FILE"};
     QCommandLineOption freezeLearning{"freeze-learning", "Learns nothing: the selectors count nothing and the learning nodes keep the weights (an evaluation)."};
 
@@ -79,7 +80,7 @@ struct Parser
             "With --games, --headless and the others it plays batches of games and writes their results.");
         parser.addOptions({help, version, document, out, headless, noScreenshots, games, speed, seed, maxSteps,
                            param, quiet, check, dumpTrees, plots, lockstep, loadLearning, saveLearning,
-                           freezeLearning, trace, maze, tree});
+                           freezeLearning, trace, maze, tree, counts});
         parser.addPositionalArgument("FILE", "With --check: the document to check.", "[FILE]");
     }
 
@@ -393,7 +394,9 @@ Result documentAction(const Parser &p)
     if (files.size() > (checking ? 1 : 0))
         return failWith(QStringLiteral("unexpected argument %1").arg(quoted(files.at(checking ? 1 : 0))));
     for (const QString &name : parser.optionNames()) {
-        if (name != QLatin1String("check") && name != QLatin1String("dump-trees") && name != QLatin1String("document"))
+        const bool countsOfDump = !checking && name == QLatin1String("counts");
+        if (name != QLatin1String("check") && name != QLatin1String("dump-trees") && name != QLatin1String("document")
+            && !countsOfDump)
             return failWith(QStringLiteral("--%1 is no option of %2").arg(name, checking ? QStringLiteral("--check") : QStringLiteral("--dump-trees")));
     }
     Result result;
@@ -408,6 +411,7 @@ Result documentAction(const Parser &p)
     }
     if (!checking) {
         result.dumpTarget = parser.value(p.dumpTrees);
+        result.countsFile = parser.value(p.counts);
         if (result.dumpTarget.isEmpty())
             return failWith(QStringLiteral("--dump-trees: expected a file or \"-\", got \"\""));
     }
@@ -429,6 +433,8 @@ Result parse(const QStringList &arguments)
         return documentAction(p);
     if (!p.parser.positionalArguments().isEmpty())
         return failWith(QStringLiteral("unexpected argument %1").arg(quoted(p.parser.positionalArguments().constFirst())));
+    if (p.parser.isSet(p.counts))
+        return failWith(QStringLiteral("--counts: goes with --dump-trees only"));
 
     Result result;
     result.action = Result::Run;

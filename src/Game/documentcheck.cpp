@@ -1,5 +1,7 @@
 #include "documentcheck.h"
 
+#include "runcounts.h"
+
 #include <QSaveFile>
 #include <QTextStream>
 #include <algorithm>
@@ -111,7 +113,7 @@ DocumentCheck::Result DocumentCheck::check(const QString &fileName, QTextStream 
 }
 
 DocumentCheck::Result DocumentCheck::dumpTrees(const QString &fileName, const QString &outputName, QTextStream &out,
-                                               QTextStream &errors)
+                                               QTextStream &errors, const QString &countsFile)
 {
     QString why;
     const QString text = readText(fileName, &why);
@@ -124,7 +126,16 @@ DocumentCheck::Result DocumentCheck::dumpTrees(const QString &fileName, const QS
     problems.removeIf([](const btReadingProblem &problem) { return problem.severity != btReadingProblem::Error; });
     const Result read = report(problems, fileName, errors);
 
-    const QString dot = btTreesAsDot(brain.get());
+    QHash<const btNode *, btDotCounts> counts;
+    if (!countsFile.isEmpty()) {
+        const QString problem = RunCounts::read(countsFile, brain.get(), &counts);
+        if (!problem.isEmpty()) {
+            errors << "chase: --counts \"" << countsFile << "\": " << problem << '\n';
+            errors.flush();
+            return Unreadable;
+        }
+    }
+    const QString dot = countsFile.isEmpty() ? btTreesAsDot(brain.get()) : btTreesAsDot(brain.get(), counts);
     if (outputName == QLatin1String("-")) {
         out << dot;
         out.flush();

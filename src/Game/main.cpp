@@ -23,7 +23,7 @@ int documentAction(const CommandLine::Result &command, int argc, char *argv[])
     const QString &document = command.options.document;
     if (command.action == CommandLine::Result::Check)
         return DocumentCheck::check(document, out);
-    return DocumentCheck::dumpTrees(document, command.dumpTarget, out, errors);
+    return DocumentCheck::dumpTrees(document, command.dumpTarget, out, errors, command.countsFile);
 }
 
 } // namespace
@@ -63,7 +63,7 @@ int main(int argc, char *argv[])
     if (options.anyOption) {
         batch = std::make_unique<BatchRun>(options, arguments, document);
         if (!batch->open()) {
-            CommandLine::report({CommandLine::Result::Exit, options, QStringLiteral("chase: ") + batch->errorString(), 2, QString()});
+            CommandLine::report({CommandLine::Result::Exit, options, QStringLiteral("chase: ") + batch->errorString(), 2, QString(), QString()});
             return 2;
         }
     }

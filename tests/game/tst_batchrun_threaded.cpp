@@ -148,16 +148,16 @@ void tst_BatchRun::commandLine_data()
     QTest::addColumn<QStringList>("files");
 
     const QStringList run{"--headless", "--quiet", "--speed", "max", "--seed", "5", "--out", "out"};
-    const QStringList all{"game00000.png", "log.txt", "results.csv", "summary.json"};
+    const QStringList all{"game00000.png", "log.txt", "results.csv", "summary.json", "weights.csv"};
     QTest::newRow("one game") << (run + QStringList{"--games", "1"}) << 0 << QString() << all;
     QTest::newRow("no screenshots") << (run + QStringList{"--games", "1", "--no-screenshots"}) << 0 << QString()
-                                    << QStringList{"log.txt", "results.csv", "summary.json"};
+                                    << QStringList{"log.txt", "results.csv", "summary.json", "weights.csv"};
     QTest::newRow("a deeper output directory") << QStringList{"--headless", "--quiet", "--speed", "max", "--games", "1",
                                                               "--out", "out/a/b", "--no-screenshots"}
                                                << 0 << QString() << QStringList{"a"};
     QTest::newRow("a param that names a node") << (run + QStringList{"--games", "1", "--no-screenshots", "--param",
                                                                      "guard near.distance=3"})
-                                               << 0 << QString() << QStringList{"log.txt", "results.csv", "summary.json"};
+                                               << 0 << QString() << QStringList{"log.txt", "results.csv", "summary.json", "weights.csv"};
 
     auto bad = [&run](const char *name, const QStringList &arguments, const QString &error) {
         QTest::newRow(name) << (run + arguments) << 2 << error << QStringList();
@@ -168,7 +168,7 @@ void tst_BatchRun::commandLine_data()
     bad("max-steps negative", {"--max-steps=-4"}, "chase: --max-steps: expected a whole number");
     bad("speed 0", {"--speed", "0"}, "chase: --speed: expected a number above 0 or \"max\", got \"0\"");
     bad("seed a word", {"--seed", "lucky"}, "chase: --seed: expected a whole number from 0 to 4294967295");
-    bad("param without =", {"--param", "guard near.distance"}, "chase: --param: expected NODE.PROPERTY=VALUE");
+    bad("param without =", {"--param", "guard near.distance"}, "chase: --param: expected [UID:]NODE.PROPERTY=VALUE");
     bad("param naming no node", {"--param", "nobody.distance=3"},
         "chase: --param \"nobody.distance=3\": no node named \"nobody\" in \"test.osbt.xml\"");
     bad("param naming no parameter", {"--param", "guard near.speed=3"},

@@ -157,6 +157,8 @@ private slots:
     void parameterCanNameOneTree();
     void mazeFileBuildsTheBoard();
     void badMazeIsRefusedWithItsLine();
+    void countsOnThePicture();
+    void countsOfAnotherDocumentAreRefused();
 };
 
 void tst_Workflow::initTestCase()
@@ -365,6 +367,66 @@ void tst_Workflow::badMazeIsRefusedWithItsLine()
     QCOMPARE(chase.exitCode(), 2);
     QCOMPARE(chase.standardError(), QStringLiteral("bad.txt:4: error: \"x\" in column 6 is none of # . * P G\n"));
     QVERIFY(!QFileInfo::exists(chase.filePath("run")));
+}
+
+// The DOT line of the first node labelled name.
+QString dotLineOf(const QString &dot, const QString &name)
+{
+    for (const QString &line : dot.split(QLatin1Char('\n'))) {
+        if (line.contains(QStringLiteral("[label=\"") + name + QStringLiteral("\\n")))
+            return line;
+    }
+    return {};
+}
+
+void tst_Workflow::countsOnThePicture()
+{
+    ChaseProcess chase(shippedDocument());
+    QVERIFY2(chase.run(batch(2), 120000), chase.errorTail().constData());
+    QVERIFY2(chase.run({"--dump-trees", "trees.dot", "--counts", "run/summary.json"}, 30000), chase.errorTail().constData());
+    QCOMPARE(chase.exitCode(), 0);
+    const QString dot = QString::fromUtf8(chase.read("trees.dot"));
+
+    qint64 strategyRuns = -1;
+    for (const QJsonValue &tree : readJson(chase, "run/summary.json").value("trees").toArray()) {
+        for (const QJsonValue &node : tree.toObject().value("nodes").toArray()) {
+            if (tree.toObject().value("tree").toInt() == 7 && node.toObject().value("name").toString() == "strategy")
+                strategyRuns = node.toObject().value("runs").toInteger();
+        }
+    }
+    QVERIFY(strategyRuns > 0);
+    const QString strategy = dotLineOf(dot, "strategy");
+    QVERIFY2(strategy.contains(QStringLiteral("runs %1, success ").arg(strategyRuns)), qPrintable(strategy));
+    QVERIFY2(strategy.contains("weights = 0.4, 0.3, 0.3") && strategy.contains("shape=box, style=filled"), qPrintable(strategy));
+    QVERIFY2(dotLineOf(dot, "caught?").contains("shape=ellipse"), qPrintable(dotLineOf(dot, "caught?")));
+    QVERIFY2(dotLineOf(dot, "whole game").contains("shape=hexagon"), qPrintable(dotLineOf(dot, "whole game")));
+    QVERIFY2(dotLineOf(dot, "straight on").contains("style=\"rounded,filled\""), qPrintable(dotLineOf(dot, "straight on")));
+    // Tree 9 runs for no figure: its nodes are grey.
+    QVERIFY(dot.contains("runs 0\\nrepeat = -1\", shape=hexagon, style=filled, fillcolor=\"#dddddd\""));
+
+    QProcess graphviz;
+    graphviz.start("dot", {"-Tsvg", chase.filePath("trees.dot"), "-o", chase.filePath("trees.svg")});
+    QVERIFY2(graphviz.waitForFinished(30000), "graphviz's dot did not end (is graphviz installed?)");
+    QCOMPARE(graphviz.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(graphviz.exitCode() == 0, graphviz.readAllStandardError().constData());
+    QVERIFY(chase.read("trees.svg").contains("<svg"));
+}
+
+void tst_Workflow::countsOfAnotherDocumentAreRefused()
+{
+    ChaseProcess chase(shippedDocument());
+    QVERIFY2(chase.run(batch(1), 120000), chase.errorTail().constData());
+    QByteArray renamed = shippedDocument();
+    renamed.replace("name=\"strategy\"", "name=\"tactics\"");
+    writeFile(chase, "other.osbt.xml", renamed);
+    QVERIFY(chase.run({"--dump-trees", "-", "--document", "other.osbt.xml", "--counts", "run/summary.json"}, 30000));
+    QCOMPARE(chase.exitCode(), 2);
+    QVERIFY2(chase.standardError().contains("chase: --counts \"run/summary.json\": tree 7, node 3 is \"tactics\" (btProbSelectorNode) "
+                                            "in the document, \"strategy\" (btProbSelectorNode) in the summary\n"),
+             qPrintable(chase.standardError()));
+    QVERIFY(chase.run({"--games", "1", "--counts", "run/summary.json"}, 30000));
+    QCOMPARE(chase.exitCode(), 2);
+    QVERIFY(chase.standardError().endsWith("chase: --counts: goes with --dump-trees only\n"));
 }
 
 QTEST_MAIN(tst_Workflow)
