@@ -183,6 +183,12 @@ void BatchRun::record(const GameResult &result)
     if (finished)
         return;
     ++recorded;
+    // A replay's games before its own were played only to reach it.
+    if (result.game < options.replayGame) {
+        if (progress)
+            progress->add(result);
+        return;
+    }
     if (!table.append(result))
         reportError(QStringLiteral("chase: game %1: %2").arg(result.game).arg(table.errorString()));
     // Every runner of the game has ended: the weights stand still.

@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "recordedrun.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
@@ -69,6 +71,8 @@ struct Parser
     QCommandLineOption loadLearning{"load-learning", "Starts from the learned state in FILE (written by --save-learning): every probabilistic selector's counts and weights, every learning node's state.", "FILE"};
     QCommandLineOption saveLearning{"save-learning", "At the end writes the learned state to FILE as JSON.", "FILE"};
     QCommandLineOption trace{"trace", "Writes trace.jsonl: per tick of a game, each figure's cell and heading, each request and its answer, each tree's nodes entered and their results; GAMES (as 5,17) limits it to those games. Needs --lockstep.", "GAMES"};
+    QCommandLineOption replay{"replay", "Plays game N (--game) of the deterministic batch run in RUN_DIR again, from its summary.json: the games before it unseen, then game N in the window with a transport (pause, one tick, back to the start, speed), or with --headless --out DIR that game's rows of results.csv and log.txt and its trace.", "RUN_DIR"};
+    QCommandLineOption game{"game", "With --replay: the game to play again, by its number in the run.", "N"};
     QCommandLineOption counts{"counts", "With --dump-trees: draws every node with its runs, success rate and parameters from a run's summary.json (FILE), shaped by kind and coloured by success rate.", "FILE"};
     QCommandLineOption maze{"maze", "Builds the board from the 15 x 15 text maze in FILE (# wall, . floor, * goal, P the player's start, G the guard's; see mazes/standard.txt); its problems are listed as FILE:LINE: error: message, exit code 2.", "FILE"};
     QCommandLineOption freezeLearning{"freeze-learning", "Learns nothing: the selectors count nothing and the learning nodes keep the weights (an evaluation)."};
@@ -80,7 +84,7 @@ struct Parser
             "With --games, --headless and the others it plays batches of games and writes their results.");
         parser.addOptions({help, version, document, out, headless, noScreenshots, games, speed, seed, maxSteps,
                            param, quiet, check, dumpTrees, plots, lockstep, loadLearning, saveLearning,
-                           freezeLearning, trace, maze, tree, counts});
+                           freezeLearning, trace, maze, tree, counts, replay, game});
         parser.addPositionalArgument("FILE", "With --check: the document to check.", "[FILE]");
     }
 
@@ -418,6 +422,85 @@ Result documentAction(const Parser &p)
     return result;
 }
 
+// The recorded run's options, as its own command line gave them, taken
+// over by what a replay of its game needs.
+Result replayedRun(const QString &runDirectory, const RecordedRun &run)
+{
+    Result result = parse(run.arguments);
+    if (result.action != Result::Run)
+        return failWith(QStringLiteral("--replay %1: the run's command line: %2")
+                            .arg(quoted(runDirectory), result.text.startsWith(QLatin1String("chase: ")) ? result.text.mid(7) : result.text));
+    if (RecordedRun::sha256Of(result.options.document) != run.documentSha256)
+        return failWith(QStringLiteral("--replay %1: %2 is not the document the run read (its SHA-256 differs)")
+                            .arg(quoted(runDirectory), quoted(result.options.document)));
+    return result;
+}
+
+// A replay's pace on screen: X times the normal one, or 0 for "max". The
+// games themselves go by the run's own --speed.
+bool readReplaySpeed(const QString &text, double *speed)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (text == QLatin1String("max"))
+        *speed = 0;
+    else if (ok && std::isfinite(value) && value > 0)
+        *speed = value;
+    else
+        return false;
+    return true;
+}
+
+// --replay RUN_DIR --game N [--headless --out DIR] [--speed X] [--quiet].
+Result replayAction(const Parser &p, const QStringList &arguments)
+{
+    const QCommandLineParser &parser = p.parser;
+    static const QStringList allowed{"replay", "game", "headless", "out", "speed", "quiet"};
+    for (const QString &name : parser.optionNames()) {
+        if (!allowed.contains(name))
+            return failWith(QStringLiteral("--%1 is no option of --replay").arg(name));
+    }
+    const QString runDirectory = parser.value(p.replay);
+    int game = 0;
+    if (!parser.isSet(p.game) || !readCount(parser.value(p.game), &game))
+        return failWith(QStringLiteral("--replay: needs --game N, the number of a game of the run"));
+    const bool headless = parser.isSet(p.headless);
+    if (headless && !parser.isSet(p.out))
+        return failWith(QStringLiteral("--replay --headless: needs --out DIR for the game's results"));
+    RecordedRun run;
+    const QString unreadable = RecordedRun::read(runDirectory, &run);
+    if (!unreadable.isEmpty())
+        return failWith(QStringLiteral("--replay %1: %2").arg(quoted(runDirectory), unreadable));
+    if (!run.deterministic)
+        return failWith(QStringLiteral("--replay %1: not a deterministic run (--lockstep with --seed, kept throughout): its games cannot be played again").arg(quoted(runDirectory)));
+    if (game > run.games)
+        return failWith(QStringLiteral("--replay %1: the run recorded %2 games, there is no game %3").arg(quoted(runDirectory)).arg(run.games).arg(game));
+    Result result = replayedRun(runDirectory, run);
+    if (result.action != Result::Run)
+        return result;
+    RunOptions &options = result.options;
+    options.replayGame = game;
+    options.replayArguments = arguments;
+    options.games = headless ? game : 0;
+    options.headless = headless;
+    options.quiet = options.quiet || parser.isSet(p.quiet);
+    options.screenshots = false;
+    options.plots = false;
+    options.saveLearning.clear();
+    options.trace = headless;
+    options.traceGames = {game};
+    // Empty: the window's replay keeps its rows in a directory of its own.
+    options.outputDirectory = parser.value(p.out);
+    if (parser.isSet(p.speed) && !readReplaySpeed(parser.value(p.speed), &options.replaySpeed))
+        return failWith(QStringLiteral("--speed: expected a number above 0 or \"max\", got %1").arg(quoted(parser.value(p.speed))));
+    if (!options.outputDirectory.isEmpty()) {
+        const QString outputReason = outputProblem(options.outputDirectory);
+        if (!outputReason.isEmpty())
+            return exitWith(outputError(options.outputDirectory, outputReason), 2);
+    }
+    return result;
+}
+
 } // namespace
 
 Result parse(const QStringList &arguments)
@@ -431,6 +514,10 @@ Result parse(const QStringList &arguments)
         return exitWith(QStringLiteral("chase " CHASE_VERSION "\n"), 0);
     if (p.parser.isSet(p.check) || p.parser.isSet(p.dumpTrees))
         return documentAction(p);
+    if (p.parser.isSet(p.replay))
+        return replayAction(p, arguments);
+    if (p.parser.isSet(p.game))
+        return failWith(QStringLiteral("--game: goes with --replay only"));
     if (!p.parser.positionalArguments().isEmpty())
         return failWith(QStringLiteral("unexpected argument %1").arg(quoted(p.parser.positionalArguments().constFirst())));
     if (p.parser.isSet(p.counts))

@@ -265,7 +265,8 @@ void Game::resetAfterLost()
         return;
     // A row that cannot be written leaves its own debug line and is held
     // back for the next write; the game goes on.
-    if (logWriter)
+    // A replay writes the row of its own game only.
+    if (logWriter && gameCounter + 1 >= options.replayGame)
         logWriter->appendRow(currentRecord, ss);
 
     // From now on the guard's entries, the last steps of this game
@@ -285,6 +286,11 @@ QList<int> Game::figureTreeUids()
     for (const int uid : guardTrees)
         uids.append(uid);
     return uids;
+}
+
+TickDriver *Game::tickDriver() const
+{
+    return ticks;
 }
 
 QList<Game::DrivenFigure> Game::drivenFigures() const

@@ -100,6 +100,8 @@ public:
     // Every figure driven by a tree, the player's first; the trees live as
     // long as the scene.
     QList<DrivenFigure> drivenFigures() const;
+    // The clock of a lockstep run; null otherwise.
+    TickDriver *tickDriver() const;
 
     Player *marker = nullptr;
     ScenarioSet *ss = nullptr;

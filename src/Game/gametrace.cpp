@@ -100,9 +100,9 @@ void GameTrace::watch(const Game::DrivenFigure &driven)
         nodes.append(TracedNode{driven.uid, index++, node, btNodeStatistics()});
 }
 
-bool GameTrace::tracing() const
+bool GameTrace::tracing(int number) const
 {
-    return games.isEmpty() || games.contains(game->gameCounter + 1);
+    return games.isEmpty() || games.contains(number);
 }
 
 void GameTrace::requestTaken(Agent *figure)
@@ -192,7 +192,8 @@ QJsonArray GameTrace::nodesEntered()
 void GameTrace::tickEnded()
 {
     ++tick;
-    if (!tracing()) {
+    // The game under way is the one after those ended.
+    if (!tracing(game->gameCounter + 1)) {
         nodesEntered();
         requests.clear();
         unnamed.clear();
@@ -209,7 +210,8 @@ void GameTrace::gameEnded(const GameResult &result)
 {
     // What the trees did as the game unwound belongs to no tick.
     nodesEntered();
-    if (!requests.isEmpty() && tracing())
+    // By now the game counter counts this game as ended.
+    if (!requests.isEmpty() && tracing(result.game))
         writeLine(QJsonObject{{"game", result.game}, {"tick", qint64(tick)}, {"requests", answeredRequests(true)}});
     requests.clear();
     unnamed.clear();

@@ -64,7 +64,8 @@ private:
     void answered(Agent *figure, bool value);
     void tickEnded();
     void gameEnded(const GameResult &result);
-    bool tracing() const;
+    // Whether game number is traced.
+    bool tracing(int number) const;
     QJsonArray figureStates() const;
     QJsonArray answeredRequests(bool endOfGame);
     // The nodes entered since the last call; takes the counts as the new

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "documentcheck.h"
 #include "mainwindow.h"
 #include "pace.h"
+#include "replaycontrol.h"
 #include "threadrandom.h"
 
 namespace {
@@ -41,7 +43,12 @@ int main(int argc, char *argv[])
         return CommandLine::report(command);
     if (command.action != CommandLine::Result::Run)
         return documentAction(command, argc, argv);
-    const RunOptions &options = command.options;
+    RunOptions options = command.options;
+    // A replay in the window keeps the rows of its game where it does not
+    // mix with the recorded run's.
+    QTemporaryDir replayDirectory;
+    if (options.replayGame > 0 && options.outputDirectory.isEmpty())
+        options.outputDirectory = replayDirectory.path();
     QByteArray document;
     if (options.anyOption) {
         if (const int exitCode = BatchRun::check(options, &document))
@@ -71,7 +78,12 @@ int main(int argc, char *argv[])
     closer.setWindow(&window);
     if (batch)
         batch->attach(window.scene(), &window);
-    window.show();
+    std::unique_ptr<ReplayControl> replay;
+    if (options.replayGame > 0)
+        replay = std::make_unique<ReplayControl>(options, &window);
+    // A replay in the window shows it once its game begins.
+    if (options.replayGame == 0 || options.headless)
+        window.show();
     const int exitCode = application.exec();
     if (!batch)
         return exitCode;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "mazelayout.h"
 
@@ -85,6 +86,14 @@ struct RunOptions
     // The trees the figures run, by uid; -1: the player's 10, the guard's 7.
     int playerTree = -1;
     int guardTree = -1;
+    // Replaying game replayGame (from 1) of a recorded deterministic run:
+    // the games before it are played unseen at once, game replayGame is
+    // shown (in the window, its ticks replaySpeed times the normal pace, 0
+    // for as fast as it can) or recorded alone. 0: no replay.
+    int replayGame = 0;
+    double replaySpeed = 1.0;
+    // The command line as the replay was given it, to start it again.
+    QStringList replayArguments;
     // The maze the board is built from: the standard one unless mazeFile
     // names a maze file, read and checked.
     QString mazeFile;

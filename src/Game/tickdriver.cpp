@@ -22,6 +22,33 @@ void TickDriver::stop()
     timer.stop();
 }
 
+void TickDriver::setInterval(int ms)
+{
+    timer.setInterval(ms);
+}
+
+void TickDriver::pause()
+{
+    paused = true;
+    timer.stop();
+}
+
+void TickDriver::resume()
+{
+    paused = false;
+    timer.start();
+}
+
+bool TickDriver::isPaused() const
+{
+    return paused;
+}
+
+void TickDriver::tickOnce()
+{
+    tick();
+}
+
 void TickDriver::tick()
 {
     if (!game->hasGameInProgress() || game->hasEnded())

@@ -48,6 +48,15 @@ public:
     void start();
     void stop();
 
+    // For watching a game: the time between ticks (0: as soon as the
+    // trees let it), no ticks until resumed, and one tick at once. The
+    // games do not depend on any of it.
+    void setInterval(int ms);
+    void pause();
+    void resume();
+    bool isPaused() const;
+    void tickOnce();
+
 signals:
     // A tick is over: the figures have moved, and no tree thread goes on
     // before the receivers return.
@@ -66,6 +75,7 @@ private:
     Agent *player = nullptr;
     QList<Figure> figures;
     QTimer timer;
+    bool paused = false;
 };
 
 #endif
