@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <csignal>
+
 #include "chaseprocess.h"
 
 namespace {
@@ -159,6 +161,10 @@ private slots:
     void badMazeIsRefusedWithItsLine();
     void countsOnThePicture();
     void countsOfAnotherDocumentAreRefused();
+    void replayedGameIsTheRecordedOne_data();
+    void replayedGameIsTheRecordedOne();
+    void replayInTheWindowPlaysTheRecordedGame();
+    void replayNeedsADeterministicRunOfTheSameDocument();
 };
 
 void tst_Workflow::initTestCase()
@@ -427,6 +433,108 @@ void tst_Workflow::countsOfAnotherDocumentAreRefused()
     QVERIFY(chase.run({"--games", "1", "--counts", "run/summary.json"}, 30000));
     QCOMPARE(chase.exitCode(), 2);
     QVERIFY(chase.standardError().endsWith("chase: --counts: goes with --dump-trees only\n"));
+}
+
+// A results.csv row without its duration_ms, which the clock decides.
+QList<QByteArray> withoutDuration(QList<QByteArray> row)
+{
+    if (row.size() > 5)
+        row.removeAt(5);
+    return row;
+}
+
+// log.txt's rows, the header line left out.
+QList<QByteArray> logRows(const QByteArray &log)
+{
+    QList<QByteArray> rows = log.trimmed().split('\n');
+    if (!rows.isEmpty())
+        rows.removeFirst();
+    return rows;
+}
+
+// trace.jsonl's lines of game, as written.
+QList<QByteArray> traceOf(const QByteArray &trace, int game)
+{
+    QList<QByteArray> lines;
+    for (const QByteArray &line : trace.split('\n')) {
+        if (QJsonDocument::fromJson(line).object().value("game").toInt() == game)
+            lines << line;
+    }
+    return lines;
+}
+
+void tst_Workflow::replayedGameIsTheRecordedOne_data()
+{
+    QTest::addColumn<int>("game");
+    QTest::newRow("the first game") << 1;
+    QTest::newRow("a game after a capture") << 3;
+    QTest::newRow("the last game") << 4;
+}
+
+void tst_Workflow::replayedGameIsTheRecordedOne()
+{
+    QFETCH(int, game);
+    ChaseProcess chase(shippedDocument());
+    QVERIFY2(chase.run(batch(4, {"--trace"}), 120000), chase.errorTail().constData());
+    QVERIFY2(chase.run({"--replay", "run", "--game", QString::number(game), "--headless", "--out", "again", "--quiet"}, 120000),
+             chase.errorTail().constData());
+    QCOMPARE(chase.exitCode(), 0);
+
+    const QMap<int, QList<QByteArray>> recorded = resultRows(chase.read("run/results.csv"));
+    const QMap<int, QList<QByteArray>> replayed = resultRows(chase.read("again/results.csv"));
+    QCOMPARE(replayed.keys(), QList<int>{game});
+    QCOMPARE(withoutDuration(replayed.value(game)), withoutDuration(recorded.value(game)));
+    QCOMPARE(chase.read("again/trace.jsonl").trimmed().split('\n'), traceOf(chase.read("run/trace.jsonl"), game));
+
+    // The log's row of the game's capture, if it ended in one.
+    int capturesBefore = 0;
+    for (int earlier = 1; earlier < game; ++earlier)
+        capturesBefore += recorded.value(earlier).at(1) == "caught" ? 1 : 0;
+    const QList<QByteArray> recordedLog = logRows(chase.read("run/log.txt"));
+    const QList<QByteArray> replayedLog = logRows(chase.read("again/log.txt"));
+    if (recorded.value(game).at(1) == "caught")
+        QCOMPARE(replayedLog, QList<QByteArray>{recordedLog.value(capturesBefore)});
+    else
+        QVERIFY(replayedLog.isEmpty());
+}
+
+void tst_Workflow::replayInTheWindowPlaysTheRecordedGame()
+{
+    ChaseProcess chase(shippedDocument());
+    QVERIFY2(chase.run(batch(3), 120000), chase.errorTail().constData());
+    QVERIFY(chase.start({"--replay", "run", "--game", "2", "--out", "shown", "--speed", "max", "--quiet"}));
+    QTRY_VERIFY_WITH_TIMEOUT(resultRows(chase.read("shown/results.csv")).contains(2), 60000);
+    QVERIFY(chase.signal(SIGTERM));
+    QVERIFY(chase.waitForFinished(30000));
+    QCOMPARE(chase.exitCode(), 0);
+    const QMap<int, QList<QByteArray>> replayed = resultRows(chase.read("shown/results.csv"));
+    QCOMPARE(replayed.keys(), QList<int>{2});
+    QCOMPARE(withoutDuration(replayed.value(2)), withoutDuration(resultRows(chase.read("run/results.csv")).value(2)));
+}
+
+void tst_Workflow::replayNeedsADeterministicRunOfTheSameDocument()
+{
+    ChaseProcess chase(shippedDocument());
+    QVERIFY2(chase.run({"--headless", "--quiet", "--seed", "1", "--speed", "max", "--max-steps", "100", "--games", "1",
+                        "--no-screenshots", "--out", "free"},
+                       120000),
+             chase.errorTail().constData());
+    QVERIFY(chase.run({"--replay", "free", "--game", "1", "--headless", "--out", "x"}, 30000));
+    QCOMPARE(chase.exitCode(), 2);
+    QVERIFY(chase.standardError().endsWith("chase: --replay \"free\": not a deterministic run (--lockstep with --seed, kept throughout): its games cannot be played again\n"));
+
+    QVERIFY2(chase.run(batch(2), 120000), chase.errorTail().constData());
+    QVERIFY(chase.run({"--replay", "run", "--game", "3", "--headless", "--out", "x"}, 30000));
+    QCOMPARE(chase.exitCode(), 2);
+    QVERIFY(chase.standardError().endsWith("chase: --replay \"run\": the run recorded 2 games, there is no game 3\n"));
+
+    QByteArray changed = shippedDocument();
+    changed.replace("name=\"strategy\"", "name=\"tactics\"");
+    writeFile(chase, "test.osbt.xml", changed);
+    QVERIFY(chase.run({"--replay", "run", "--game", "1", "--headless", "--out", "x"}, 30000));
+    QCOMPARE(chase.exitCode(), 2);
+    QVERIFY(chase.standardError().endsWith("chase: --replay \"run\": \"test.osbt.xml\" is not the document the run read (its SHA-256 differs)\n"));
+    QVERIFY(!QFileInfo::exists(chase.filePath("x")));
 }
 
 QTEST_MAIN(tst_Workflow)
