@@ -1,6 +1,11 @@
 // The replay's transport in the window: it opens on the recorded game,
 // stops the clock, moves it one tick at a time, and plays the game to the
 // recorded end.
+//
+// Not run under ThreadSanitizer: the run is recorded by a chase process
+// started from here, and ThreadSanitizer refuses a process that starts
+// threads after such a start. The replay's threads run under it in
+// tst_workflow_threaded, whose window replay is a process of its own.
 #include <QtTest>
 
 #include <QAction>
@@ -76,4 +81,4 @@ void tst_ReplayControl::transportStepsThroughTheRecordedGame()
 }
 
 QTEST_MAIN(tst_ReplayControl)
-#include "tst_replaycontrol_threaded.moc"
+#include "tst_replaycontrol.moc"
