@@ -9,9 +9,13 @@
 #include "closeonsignal.h"
 #include "commandline.h"
 #include "documentcheck.h"
+#include "game.h"
+#include "headlessrun.h"
 #include "mainwindow.h"
 #include "pace.h"
+#include "plots.h"
 #include "replaycontrol.h"
+#include "tickdriver.h"
 #include "threadrandom.h"
 
 namespace {
@@ -26,6 +30,69 @@ int documentAction(const CommandLine::Result &command, int argc, char *argv[])
     if (command.action == CommandLine::Result::Check)
         return DocumentCheck::check(document, out);
     return DocumentCheck::dumpTrees(document, command.dumpTarget, out, errors, command.countsFile);
+}
+
+// The run's options set before the application object exists.
+void applyPace(const RunOptions &options)
+{
+    CommandLine::applyBeforeApplication(options);
+    ThreadRandom::setRunSeed(options.seed);
+    Pace::setLockstep(options.lockstep);
+    if (options.maxSpeed)
+        Pace::setMaximum();
+    else
+        Pace::setSpeed(options.speed);
+}
+
+// The batch run's results.csv; null, with the line written, when it cannot
+// be made.
+std::unique_ptr<BatchRun> openBatch(const RunOptions &options, const QStringList &arguments,
+                                    const BatchRun::Document &document)
+{
+    auto batch = std::make_unique<BatchRun>(options, arguments, document);
+    if (batch->open()) {
+        batch->setPlotWriter(&Plots::write);
+        return batch;
+    }
+    CommandLine::report({CommandLine::Result::Exit, options, QStringLiteral("chase: ") + batch->errorString(), 2, QString(), QString()});
+    return nullptr;
+}
+
+// Plays until the window closes, or the batch run or a signal ends it.
+int runInWindow(const RunOptions &options, CloseOnSignal &closer, BatchRun *batch)
+{
+    MainWindow window(options);
+    closer.setWindow(&window);
+    if (batch)
+        batch->attach(window.scene(), [&window] { window.close(); });
+    // A replay shows the window once its game begins.
+    std::unique_ptr<ReplayControl> replay;
+    if (options.replayGame > 0)
+        replay = std::make_unique<ReplayControl>(options, &window);
+    else
+        window.show();
+    const int exitCode = QApplication::exec();
+    // Every runner has been joined by now (closing the window did it); the
+    // game in progress, if any, has been recorded as reset.
+    if (batch)
+        batch->finish();
+    return exitCode;
+}
+
+// Plays without any widget until the batch run or a signal ends it.
+int runHeadless(const RunOptions &options, CloseOnSignal &closer, BatchRun *batch)
+{
+    HeadlessRun run(options);
+    closer.setEnding([&run] { run.end(); });
+    // A replay's games go as fast as the trees let them, whatever the pace.
+    if (options.replayGame > 0 && run.scene()->tickDriver())
+        run.scene()->tickDriver()->setInterval(0);
+    if (batch)
+        batch->attach(run.scene(), [&run] { run.end(); });
+    const int exitCode = QApplication::exec();
+    if (batch)
+        batch->finish();
+    return exitCode;
 }
 
 } // namespace
@@ -49,46 +116,28 @@ int main(int argc, char *argv[])
     QTemporaryDir replayDirectory;
     if (options.replayGame > 0 && options.outputDirectory.isEmpty())
         options.outputDirectory = replayDirectory.path();
-    QByteArray document;
+    BatchRun::Document document;
     if (options.anyOption) {
         if (const int exitCode = BatchRun::check(options, &document))
             return exitCode;
+        // Checked, hashed and played: the same bytes.
+        options.documentText = document.text;
     }
-    CommandLine::applyBeforeApplication(options);
-    ThreadRandom::setRunSeed(options.seed);
-    Pace::setLockstep(options.lockstep);
-    if (options.maxSpeed)
-        Pace::setMaximum();
-    else
-        Pace::setSpeed(options.speed);
+    applyPace(options);
 
     QApplication application(argc, argv);
-    // SIGTERM and SIGINT close the window as its close button does; the
-    // handlers are in place before the window reads the document.
+    // SIGTERM and SIGINT end the run as the window's close button does; the
+    // handlers are in place before the scene reads the document.
     CloseOnSignal closer;
     std::unique_ptr<BatchRun> batch;
     if (options.anyOption) {
-        batch = std::make_unique<BatchRun>(options, arguments, document);
-        if (!batch->open()) {
-            CommandLine::report({CommandLine::Result::Exit, options, QStringLiteral("chase: ") + batch->errorString(), 2, QString(), QString()});
+        batch = openBatch(options, arguments, document);
+        if (!batch)
             return 2;
-        }
     }
-    MainWindow window(options);
-    closer.setWindow(&window);
-    if (batch)
-        batch->attach(window.scene(), &window);
-    std::unique_ptr<ReplayControl> replay;
-    if (options.replayGame > 0)
-        replay = std::make_unique<ReplayControl>(options, &window);
-    // A replay in the window shows it once its game begins.
-    if (options.replayGame == 0 || options.headless)
-        window.show();
-    const int exitCode = application.exec();
+    const int exitCode = options.headless ? runHeadless(options, closer, batch.get())
+                                          : runInWindow(options, closer, batch.get());
     if (!batch)
         return exitCode;
-    // Every runner has been joined by now (closing the window did it); the
-    // game in progress, if any, has been recorded as reset.
-    batch->finish();
     return exitCode != 0 ? exitCode : batch->exitCode();
 }

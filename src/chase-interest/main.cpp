@@ -2,31 +2,19 @@
 // the game's own way and in the published form, and prints one JSON object.
 #include <QCoreApplication>
 #include <QJsonDocument>
-#include <QLoggingCategory>
-#include <cstdio>
 
+#include "commandtool.h"
 #include "gamelogreader.h"
 #include "interestoptions.h"
 #include "interestreport.h"
 
-namespace {
-
-void print(FILE *stream, const QString &text)
-{
-    std::fputs(qUtf8Printable(text), stream);
-    std::fflush(stream);
-}
-
-} // namespace
+using CommandTool::print;
 
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("chase-interest"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(CHASE_VERSION));
-    // The game's measures write their debug lines; stderr is for the bad
-    // rows here. QT_LOGGING_RULES still turns them back on.
-    QLoggingCategory::setFilterRules(QStringLiteral("chase.debug=false"));
+    // The game's measures write debug lines; stderr is for the bad rows.
+    CommandTool::setUp(QStringLiteral("chase-interest"));
 
     InterestOptions options;
     switch (options.parse(QCoreApplication::arguments())) {
@@ -34,11 +22,9 @@ int main(int argc, char *argv[])
         print(stdout, options.helpText());
         return 0;
     case InterestOptions::ShowVersion:
-        print(stdout, QStringLiteral("chase-interest %1\n").arg(QCoreApplication::applicationVersion()));
-        return 0;
+        return CommandTool::printVersion();
     case InterestOptions::Invalid:
-        print(stderr, QStringLiteral("chase-interest: %1\nTry 'chase-interest --help'.\n").arg(options.error()));
-        return 2;
+        return CommandTool::usageError(options.error());
     case InterestOptions::Run:
         break;
     }

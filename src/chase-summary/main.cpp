@@ -3,29 +3,16 @@
 // or seeds can be set side by side.
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QLoggingCategory>
-#include <cstdio>
 
+#include "commandtool.h"
 #include "runreport.h"
+
+using CommandTool::print;
 
 namespace {
 
-void print(FILE *stream, const QString &text)
+void describe(QCommandLineParser &parser, const QCommandLineOption &csvOption)
 {
-    std::fputs(qUtf8Printable(text), stream);
-    std::fflush(stream);
-}
-
-} // namespace
-
-int main(int argc, char *argv[])
-{
-    QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("chase-summary"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(CHASE_VERSION));
-    QLoggingCategory::setFilterRules(QStringLiteral("chase.debug=false"));
-
-    QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Prints one row per run directory of chase (--out of a batch run): the run's label (its\n"
         "--param arguments, document and seed), games, caught %, the guard's mean steps to a\n"
@@ -35,39 +22,52 @@ int main(int argc, char *argv[])
         "others are printed); 2 bad options."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption csvOption(QStringLiteral("csv"), QStringLiteral("CSV instead of a Markdown table."));
     parser.addOption(csvOption);
     parser.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("Run directories, in the order of the rows."),
                                  QStringLiteral("DIR..."));
-    if (!parser.parse(QCoreApplication::arguments())) {
-        print(stderr, QStringLiteral("chase-summary: %1\nTry 'chase-summary --help'.\n").arg(parser.errorText()));
-        return 2;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        print(stdout, parser.helpText());
-        return 0;
-    }
-    if (parser.isSet(QStringLiteral("version"))) {
-        print(stdout, QStringLiteral("chase-summary %1\n").arg(QCoreApplication::applicationVersion()));
-        return 0;
-    }
-    if (parser.positionalArguments().isEmpty()) {
-        print(stderr, QStringLiteral("chase-summary: no run directory given\nTry 'chase-summary --help'.\n"));
-        return 2;
-    }
+}
 
+// The runs of the directories that could be read; each that could not is
+// named on standard error and sets *failed.
+QList<RunReport::Run> readRuns(const QStringList &directories, bool *failed)
+{
     QList<RunReport::Run> runs;
-    bool failed = false;
-    for (const QString &directory : parser.positionalArguments()) {
+    for (const QString &directory : directories) {
         RunReport::Run run;
         QString error;
         if (RunReport::read(directory, &run, &error)) {
             runs << run;
         } else {
             print(stderr, QStringLiteral("chase-summary: %1\n").arg(error));
-            failed = true;
+            *failed = true;
         }
     }
+    return runs;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    CommandTool::setUp(QStringLiteral("chase-summary"));
+
+    QCommandLineParser parser;
+    const QCommandLineOption csvOption(QStringLiteral("csv"), QStringLiteral("CSV instead of a Markdown table."));
+    describe(parser, csvOption);
+    if (!parser.parse(QCoreApplication::arguments()))
+        return CommandTool::usageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        print(stdout, parser.helpText());
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version")))
+        return CommandTool::printVersion();
+    if (parser.positionalArguments().isEmpty())
+        return CommandTool::usageError(QStringLiteral("no run directory given"));
+
+    bool failed = false;
+    const QList<RunReport::Run> runs = readRuns(parser.positionalArguments(), &failed);
     print(stdout, parser.isSet(csvOption) ? RunReport::csv(runs) : RunReport::markdown(runs));
     return failed ? 1 : 0;
 }

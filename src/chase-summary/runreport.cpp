@@ -188,13 +188,10 @@ QString RunReport::Run::label() const
     return parts.join(QLatin1Char(' '));
 }
 
-bool RunReport::read(const QString &directory, Run *run, QString *error)
-{
-    *run = Run();
-    run->directory = directory;
-    const QDir dir(directory);
+namespace {
 
-    const QString summaryName = dir.filePath(QStringLiteral("summary.json"));
+bool readSummary(const QString &summaryName, QJsonObject *summary, QString *error)
+{
     QFile summaryFile(summaryName);
     if (!summaryFile.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read %1: %2").arg(summaryName, summaryFile.errorString());
@@ -206,7 +203,21 @@ bool RunReport::read(const QString &directory, Run *run, QString *error)
         *error = QStringLiteral("%1: not a JSON object (%2)").arg(summaryName, parseError.errorString());
         return false;
     }
-    const QJsonObject summary = document.object();
+    *summary = document.object();
+    return true;
+}
+
+} // namespace
+
+bool RunReport::read(const QString &directory, Run *run, QString *error)
+{
+    *run = Run();
+    run->directory = directory;
+    const QDir dir(directory);
+
+    QJsonObject summary;
+    if (!readSummary(dir.filePath(QStringLiteral("summary.json")), &summary, error))
+        return false;
 
     QList<Game> games;
     if (!readResults(dir.filePath(QStringLiteral("results.csv")), &games, error))

@@ -31,6 +31,32 @@ int lineAt(QStringView text, qsizetype offset)
     return line;
 }
 
+// Past the next unquoted stop or also (">" and "[" in a document type
+// declaration), or -1 if there is none.
+qsizetype skipTag(QStringView text, qsizetype from, char16_t stop, char16_t also = u'>')
+{
+    char16_t quote = 0;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == stop || c == also) {
+            return i + 1;
+        }
+    }
+    return -1;
+}
+
+// Past the next end, or -1 if there is none.
+qsizetype skipPast(QStringView text, qsizetype from, QStringView end)
+{
+    const qsizetype at = text.indexOf(end, from);
+    return at < 0 ? -1 : at + end.size();
+}
+
 // Why the text is not handed to the XML reader: what is wrong ("what" empty
 // when nothing is) and the line where it begins.
 struct Refusal
@@ -49,53 +75,30 @@ struct Refusal
 // whatever else is wrong with the text is left to the XML reader to report.
 Refusal refusal(QStringView text)
 {
-    const qsizetype size = text.size();
     const char16_t *const data = text.utf16();
-    // Past the next unquoted stop or also (">" and "[" in a document type
-    // declaration), or -1 if there is none.
-    const auto skipTag = [&](qsizetype from, char16_t stop, char16_t also = u'>') -> qsizetype {
-        char16_t quote = 0;
-        for (qsizetype i = from; i < size; ++i) {
-            const char16_t c = data[i];
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == u'"' || c == u'\'') {
-                quote = c;
-            } else if (c == stop || c == also) {
-                return i + 1;
-            }
-        }
-        return -1;
-    };
-    const auto skipPast = [&](qsizetype from, QStringView end) -> qsizetype {
-        const qsizetype at = text.indexOf(end, from);
-        return at < 0 ? -1 : at + end.size();
-    };
-
     int depth = 0;
     qsizetype i = 0;
     while (i >= 0 && (i = text.indexOf(u'<', i)) >= 0) {
         const QStringView rest = text.mid(i);
         if (rest.startsWith(u"<!--")) {
-            i = skipPast(i + 4, u"-->");
+            i = skipPast(text, i + 4, u"-->");
         } else if (rest.startsWith(u"<![CDATA[")) {
-            i = skipPast(i + 9, u"]]>");
+            i = skipPast(text, i + 9, u"]]>");
         } else if (rest.startsWith(u"<?")) {
-            i = skipPast(i + 2, u"?>");
+            i = skipPast(text, i + 2, u"?>");
         } else if (rest.startsWith(u"<!ENTITY")) {
             return {QStringLiteral("behavior tree document declares an entity"), lineAt(text, i)};
         } else if (rest.startsWith(u"<!DOCTYPE")) {
             // Up to the internal subset, whose declarations the loop visits
             // one by one, or to the end of the declaration.
-            i = skipTag(i + 9, u'[');
+            i = skipTag(text, i + 9, u'[');
         } else if (rest.startsWith(u"<!")) {
-            i = skipTag(i + 2, u'>');
+            i = skipTag(text, i + 2, u'>');
         } else if (rest.startsWith(u"</")) {
             --depth;
-            i = skipTag(i + 2, u'>');
+            i = skipTag(text, i + 2, u'>');
         } else {
-            const qsizetype end = skipTag(i + 1, u'>');
+            const qsizetype end = skipTag(text, i + 1, u'>');
             if (end < 0)
                 break;
             if (data[end - 2] != u'/' && ++depth > maximumNesting) {

@@ -4,7 +4,7 @@
 #include "btfactory.h"
 #include "enemy.h"
 #include "eventwatch.h"
-#include "game.h"
+#include "maze.h"
 
 Registration<btGoalNode> btGoalNode_registration_(new btGoalNode);
 

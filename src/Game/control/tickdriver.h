@@ -1,0 +1,82 @@
+// The game clock of a lockstep run (Pace::isLockstep()): one tick per step
+// time, or as soon as the trees let it at the maximum pace. A tick waits
+// until no tree thread runs (Enemy::awaitQuietTrees()); then, in rounds
+// until the trees are quiet again, the figures are handed their
+// controllers' pending requests (a refused move is answered at once) and
+// the stops that the trees asked of one another are carried out
+// (Enemy::settle()); then the figures, in a fixed order (the player's
+// first, then the guards' by number), are handed what is left and end the
+// step under way, the figures that meet are marked as collided, and only
+// then do the trees go on (Enemy::endTick()). So a game depends on the seed alone, not on
+// how fast the threads happen to run. No tick passes between games or once
+// a game has ended.
+#ifndef TICKDRIVER_H
+#define TICKDRIVER_H
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QTimer>
+#include <functional>
+
+class Agent;
+class Enemy;
+
+class TickDriver : public QObject
+{
+    Q_OBJECT
+public:
+    struct Figure
+    {
+        Agent *figure = nullptr;
+        // Null for a figure that no tree drives.
+        Enemy *controller = nullptr;
+    };
+
+    // How long a tick waits for a tree thread that does not wait (ms).
+    static constexpr int treeBoundMs = 2000;
+    // How often a tick hands the figures their requests and carries out the
+    // stops that tree threads ask of one another (a parallel node's ending
+    // worker stopping its siblings), waiting for the trees again each time,
+    // before it goes ahead.
+    static constexpr int settleRounds = 16;
+
+    // figures in the order in which a tick serves them; player is the one
+    // whose collided flag stays set until the next game. A tick passes only
+    // while gameUnderWay() holds (a game has begun and not yet ended).
+    TickDriver(QObject *owner, std::function<bool()> gameUnderWay, Agent *player, const QList<Figure> &figures);
+
+    void start();
+    void stop();
+
+    // For watching a game: the time between ticks (0: as soon as the
+    // trees let it), no ticks until resumed, and one tick at once. The
+    // games do not depend on any of it.
+    void setInterval(int ms);
+    void pause();
+    void resume();
+    bool isPaused() const;
+    void tickOnce();
+
+signals:
+    // A tick is over: the figures have moved, and no tree thread goes on
+    // before the receivers return.
+    void ticked();
+
+private:
+    void tick();
+    // Before the tick: requests, stops and wakes in rounds until the trees
+    // are quiet (at most settleRounds).
+    void settleTrees();
+    // Figures on one cell, or that have swapped cells in this tick, have
+    // met: in between their outlines overlapped.
+    void markCollisions(const QList<QPoint> &before);
+
+    std::function<bool()> gameUnderWay;
+    Agent *player = nullptr;
+    QList<Figure> figures;
+    QTimer timer;
+    bool paused = false;
+};
+
+#endif

@@ -1,0 +1,78 @@
+#include "screenshot.h"
+
+#include <QGraphicsScene>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QScreen>
+#include <QWidget>
+
+#include "chaselog.h"
+
+namespace {
+
+// The picture goes to a file beside the target, which replaces it only
+// once every byte is on the disk: a full disk or a write error leaves no
+// empty or cut-off PNG behind (and an earlier file of the name as it was).
+// commit() does not see a failure of the last buffered bytes, so they are
+// flushed first; a file still open when it goes out of scope is discarded.
+bool writePng(const QImage &picture, const QString &fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.flush() || !file.commit()) {
+        CHASE_DEBUG() << "Could not save screenshot " << fileName;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace Screenshot {
+
+QString fileName(int number)
+{
+    return QStringLiteral("game%1.png").arg(QStringLiteral("%1").arg(number), 5, QLatin1Char('0'));
+}
+
+bool save(QWidget *view, const QString &fileName)
+{
+    if (!view) {
+        CHASE_DEBUG() << "Could not save screenshot " << fileName << ": no view";
+        return false;
+    }
+    QPixmap picture;
+    QScreen *screen = view->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        picture = screen->grabWindow(view->winId());
+    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
+        picture = view->grab();
+    return writePng(picture.toImage(), fileName);
+}
+
+bool saveScene(QGraphicsScene *scene, const QSize &size, const QString &fileName)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const QRectF source = scene->sceneRect();
+    const QPointF corner((size.width() - source.width()) / 2, (size.height() - source.height()) / 2);
+    QPainter painter(&picture);
+    scene->render(&painter, QRectF(corner, source.size()), source);
+    painter.end();
+    return writePng(picture, fileName);
+}
+
+} // namespace Screenshot
+
+namespace InterestPanel {
+
+QString fieldText(float value)
+{
+    return QStringLiteral("%1").arg(double(value), 0, 'g', 6);
+}
+
+} // namespace InterestPanel

@@ -1,0 +1,154 @@
+#include "documentcheck.h"
+
+#include "runcounts.h"
+
+#include <QSaveFile>
+#include <QTextStream>
+#include <algorithm>
+#include <memory>
+
+#include "btbrain.h"
+#include "btdotexport.h"
+#include "btglobal.h"
+#include "chaselog.h"
+#include "documentfile.h"
+#include "game.h"
+
+namespace {
+
+// Drops the lines of the bough and chase categories while it lives, and
+// hands every other line to the handler before it: the reader's problems
+// are written as check lines instead, and what the game's node types say as
+// they are built is no problem of the document. Made while no tree runs.
+class QuietReader
+{
+public:
+    QuietReader() { previous = qInstallMessageHandler(&QuietReader::handle); }
+    ~QuietReader() { qInstallMessageHandler(previous); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (context.category
+            && (qstrcmp(context.category, lcBough().categoryName()) == 0
+                || qstrcmp(context.category, lcChase().categoryName()) == 0))
+            return;
+        if (previous)
+            previous(type, context, message);
+    }
+    static inline QtMessageHandler previous = nullptr;
+};
+
+// The document's text as a game reads it, or a null string with the reason
+// in why (a missing file, a pipe, a file too large).
+QString readText(const QString &fileName, QString *why)
+{
+    DocumentFile::Result document = DocumentFile::read(fileName);
+    if (document.outcome != DocumentFile::Outcome::Read) {
+        *why = document.reason;
+        return QString();
+    }
+    return document.text.isNull() ? QStringLiteral("") : document.text;
+}
+
+} // namespace
+
+std::unique_ptr<btBrain> DocumentCheck::readQuietly(const QString &text)
+{
+    QuietReader quiet;
+    return std::make_unique<btBrain>(text);
+}
+
+QList<btReadingProblem> DocumentCheck::problemsOf(const btBrain &brain)
+{
+    QList<btReadingProblem> problems = brain.readingProblems();
+    const QList<int> figureTrees = Game::figureTreeUids();
+    for (const btTreeDeclaration &tree : brain.treeDeclarations()) {
+        if (!tree.referenced && !figureTrees.contains(tree.uid)) {
+            problems.append({btReadingProblem::Warning, tree.line,
+                             QStringLiteral("tree %1 \"%2\" is run by no figure and referenced by no tree")
+                                 .arg(tree.uid)
+                                 .arg(tree.name)});
+        }
+    }
+    for (const btNodeTypeDeclaration &type : brain.nodeTypeDeclarations()) {
+        if (!type.used) {
+            problems.append({btReadingProblem::Warning, type.line,
+                             QStringLiteral("node type \"%1\" is declared but no tree uses it").arg(type.key)});
+        }
+    }
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const btReadingProblem &a, const btReadingProblem &b) { return a.line < b.line; });
+    return problems;
+}
+
+namespace {
+
+DocumentCheck::Result report(const QList<btReadingProblem> &problems, const QString &fileName, QTextStream &out)
+{
+    bool error = false;
+    for (const btReadingProblem &problem : problems) {
+        out << problem.format(fileName) << '\n';
+        error = error || problem.severity == btReadingProblem::Error;
+    }
+    out.flush();
+    return error ? DocumentCheck::ErrorFound : DocumentCheck::NoError;
+}
+
+void unreadable(const QString &fileName, const QString &why, QTextStream &out)
+{
+    out << fileName << ": error: cannot read the document: " << why << '\n';
+    out.flush();
+}
+
+} // namespace
+
+DocumentCheck::Result DocumentCheck::check(const QString &fileName, QTextStream &out)
+{
+    QString why;
+    const QString text = readText(fileName, &why);
+    if (text.isNull()) {
+        unreadable(fileName, why, out);
+        return Unreadable;
+    }
+    const std::unique_ptr<btBrain> brain = readQuietly(text);
+    return report(problemsOf(*brain), fileName, out);
+}
+
+DocumentCheck::Result DocumentCheck::dumpTrees(const QString &fileName, const QString &outputName, QTextStream &out,
+                                               QTextStream &errors, const QString &countsFile)
+{
+    QString why;
+    const QString text = readText(fileName, &why);
+    if (text.isNull()) {
+        unreadable(fileName, why, errors);
+        return Unreadable;
+    }
+    const std::unique_ptr<btBrain> brain = readQuietly(text);
+    QList<btReadingProblem> problems = brain->readingProblems();
+    problems.removeIf([](const btReadingProblem &problem) { return problem.severity != btReadingProblem::Error; });
+    const Result read = report(problems, fileName, errors);
+
+    QHash<const btNode *, btDotCounts> counts;
+    if (!countsFile.isEmpty()) {
+        const QString problem = RunCounts::read(countsFile, brain.get(), &counts);
+        if (!problem.isEmpty()) {
+            errors << "chase: --counts \"" << countsFile << "\": " << problem << '\n';
+            errors.flush();
+            return Unreadable;
+        }
+    }
+    const QString dot = countsFile.isEmpty() ? btTreesAsDot(brain.get()) : btTreesAsDot(brain.get(), counts);
+    if (outputName == QLatin1String("-")) {
+        out << dot;
+        out.flush();
+        return read;
+    }
+    QSaveFile file(outputName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(dot.toUtf8()) < 0 || !file.commit()) {
+        errors << outputName << ": error: cannot write the trees: " << file.errorString() << '\n';
+        errors.flush();
+        return Unreadable;
+    }
+    return read;
+}
