@@ -13,18 +13,17 @@
 # offscreen platform for SECONDS (default 10), then gets SIGTERM; it is
 # killed if it has not ended 90 s later. Options after SECONDS go to chase
 # (say --lockstep --seed 1).
+# attack-figures.sh --write-document CASE FILE writes the case's document to
+# FILE and plays nothing (explosion and spin only).
 set -uo pipefail
-chase=$(realpath "$1"); case=$2; seconds=${3:-10}
-shift $(($# < 3 ? $# : 3))
 root=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d); [ -n "${KEEP:-}" ] || trap 'rm -rf "$work"' EXIT; echo "in $work" >&2
-cd "$work"
 
 nodetypes() { sed -n '/<nodetypes>/,/<\/nodetypes>/p' "$root/test.osbt.xml"; }
 reference() { echo "<node nodetype=\"[reference]\"><property name=\"reference\" value=\"$1\"/></node>"; }
 tree() { echo "<behaviortree uid=\"$1\" name=\"t$1\">$2</behaviortree>"; }
 
-case $case in
+write_document() { # case, then the file
+case $1 in
 explosion)
   { echo '<?xml version="1.0" encoding="UTF-8"?><data name="explosion">'; nodetypes; echo '<behaviortrees>'
     tree 10 "$(reference 100)"; tree 7 "$(reference 100)"
@@ -33,19 +32,30 @@ explosion)
       tree $level "<node nodetype=\"btParallelNode\" name=\"level $level\">$(reference $next)$(reference $next)</node>"
     done
     tree 113 '<node nodetype="btLoopNode" name="hunt"><property name="repeat" value="-1"/><node nodetype="moveCloserUpDown"/><node nodetype="moveCloserLeftRight"/></node>'
-    echo '</behaviortrees></data>'; } > test.osbt.xml ;;
+    echo '</behaviortrees></data>'; } > "$2" ;;
 spin)
   { echo '<?xml version="1.0" encoding="UTF-8"?><data name="spin">'; nodetypes; echo '<behaviortrees>'
     tree 10 '<node nodetype="btLoopNode" name="look"><property name="repeat" value="-1"/><node nodetype="isClose"><property name="distance" value="3"/></node></node>'
     tree 7 '<node nodetype="btLoopNode" name="idle"><property name="repeat" value="-1"/><node nodetype="[selector]" name="nothing"/></node>'
-    echo '</behaviortrees></data>'; } > test.osbt.xml ;;
+    echo '</behaviortrees></data>'; } > "$2" ;;
 zero) ln -s /dev/zero test.osbt.xml ;;
 fifo) mkfifo test.osbt.xml ;;
 sparse) truncate -s 2G test.osbt.xml ;;
 learning) sed 's|<property name="gamma" value="[^"]*"/>|<property name="gamma" value="3e38"/>|' \
             "$root/test.osbt.xml" > test.osbt.xml ;;
-*) echo "unknown case $case" >&2; exit 2 ;;
+*) echo "unknown case $1" >&2; exit 2 ;;
 esac
+}
+
+if [ "${1:-}" = --write-document ]; then
+  write_document "$2" "$3"
+  exit
+fi
+chase=$(realpath "$1"); case=$2; seconds=${3:-10}
+shift $(($# < 3 ? $# : 3))
+work=$(mktemp -d); [ -n "${KEEP:-}" ] || trap 'rm -rf "$work"' EXIT; echo "in $work" >&2
+cd "$work"
+write_document "$case" test.osbt.xml
 
 QT_QPA_PLATFORM=offscreen "$chase" "$@" 2>stderr.txt >/dev/null &
 pid=$!
@@ -63,7 +73,8 @@ while kill -0 "$pid" 2>/dev/null && [ "$(echo "$(date +%s.%N) < $end" | bc)" = 1
   sleep 0.2
 done
 ran=$(echo "$(date +%s.%N) - $start" | bc)
-lines=$(wc -l < stderr.txt)
+# A run with options writes its debug lines to debug.log.
+lines=$(cat stderr.txt debug.log 2>/dev/null | wc -l)
 if kill -0 "$pid" 2>/dev/null; then
   term=$(date +%s.%N)
   kill -TERM "$pid"

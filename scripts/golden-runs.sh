@@ -2,9 +2,10 @@
 # Plays seeded lockstep runs and keeps what they decide, without what the
 # clock or the paths decide: golden-runs.sh OUT GAMES SEED...
 # For each seed, OUT/seedS/ gets log.txt, results.csv without duration_ms
-# and summary.json without its wall-clock and path fields. Two builds that
-# play the same games give the same bytes; tests/data/golden holds the
-# accepted ones (regenerate them with: golden-runs.sh tests/data/golden 20 1 2).
+# and summary.json without its wall-clock, machine, commit and path fields.
+# Two builds that play the same games give the same bytes; tests/data/golden
+# holds the accepted ones (regenerate them with:
+# golden-runs.sh tests/data/golden 20 1 2).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -ge 3 ] || { echo "usage: golden-runs.sh OUT GAMES SEED..." >&2; exit 2; }
@@ -36,7 +37,9 @@ with open(f"{dest}/results.csv", "w", newline="") as f:
     csv.writer(f, lineterminator="\n").writerows([r[:drop] + r[drop + 1:] for r in rows])
 with open(f"{run}/summary.json") as f:
     summary = json.load(f)
-for key in ("arguments", "games_per_minute", "wall_time_ms"):
+# The clock's, the machine's and the checkout's: what the games decide stays.
+for key in ("arguments", "games_per_minute", "wall_time_ms", "cores", "cores_online",
+            "load_average", "commit", "describe"):
     summary.pop(key, None)
 summary.get("document", {}).pop("path", None)
 summary.get("game_length", {}).pop("ms", None)

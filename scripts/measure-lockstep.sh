@@ -5,7 +5,7 @@
 #
 # runs, REPEATS times each (default 3) and alternating,
 #
-#   chase --headless --quiet --no-screenshots --speed max --seed 1 --games GAMES [--lockstep]
+#   chase --headless --quiet --no-screenshots --speed max --seed 1 --games GAMES --free|--lockstep
 #
 # (GAMES defaults to 100) in a fresh directory holding the repository's
 # document, and prints games per minute (from summary.json) for every run,
@@ -42,7 +42,7 @@ free=()
 locked=()
 printf '%-12s %s\n' run games/min
 for ((i = 1; i <= repeats; ++i)); do
-    r=$(rate); free+=("$r"); printf '%-12s %s\n' "free $i" "${r:-failed}"
+    r=$(rate --free); free+=("$r"); printf '%-12s %s\n' "free $i" "${r:-failed}"
     r=$(rate --lockstep); locked+=("$r"); printf '%-12s %s\n' "lockstep $i" "${r:-failed}"
 done
 free_median=$(printf '%s\n' "${free[@]}" | grep . | median)

@@ -188,6 +188,8 @@ rm -f "$out/joblog"
 options=(--joblog "$out/joblog")
 [ -n "$jobs" ] && options+=(-j "$jobs")
 for login in "${logins[@]}"; do options+=(--sshlogin "$login"); done
+# On a terminal, the share of runs done and the time left.
+[ -t 2 ] && options+=(--bar)
 printf '%s\n' "${commands[@]}" | parallel "${options[@]}"
 
 # The job log's columns: Seq Host Starttime JobRuntime Send Receive Exitval

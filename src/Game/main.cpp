@@ -3,11 +3,13 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <cstdio>
 #include <memory>
 
 #include "batchrun.h"
 #include "closeonsignal.h"
 #include "commandline.h"
+#include "debugoutput.h"
 #include "documentcheck.h"
 #include "game.h"
 #include "headlessrun.h"
@@ -32,10 +34,15 @@ int documentAction(const CommandLine::Result &command, int argc, char *argv[])
     return DocumentCheck::dumpTrees(document, command.dumpTarget, out, errors, command.countsFile);
 }
 
-// The run's options set before the application object exists.
+// The run's options set before the application object exists: the
+// platform, where the debug lines go (the output directory exists by now),
+// the seed and the pace.
 void applyPace(const RunOptions &options)
 {
     CommandLine::applyBeforeApplication(options);
+    QString debugProblem;
+    if (!DebugOutput::install(options, &debugProblem))
+        std::fputs(qPrintable(QStringLiteral("chase: cannot write %1\n").arg(debugProblem)), stderr);
     ThreadRandom::setRunSeed(options.seed);
     Pace::setLockstep(options.lockstep);
     if (options.maxSpeed)
@@ -51,7 +58,7 @@ std::unique_ptr<BatchRun> openBatch(const RunOptions &options, const QStringList
 {
     auto batch = std::make_unique<BatchRun>(options, arguments, document);
     if (batch->open()) {
-        batch->setPlotWriter(&Plots::write);
+        batch->setPlotWriter(qOverload<const QString &, const QList<GameInterest> &, Scenario *, const QString &, QString *>(&Plots::write));
         return batch;
     }
     CommandLine::report({CommandLine::Result::Exit, options, QStringLiteral("chase: ") + batch->errorString(), 2, QString(), QString()});
@@ -139,5 +146,6 @@ int main(int argc, char *argv[])
                                           : runInWindow(options, closer, batch.get());
     if (!batch)
         return exitCode;
+    DebugOutput::finish();
     return exitCode != 0 ? exitCode : batch->exitCode();
 }

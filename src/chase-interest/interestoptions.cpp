@@ -38,11 +38,10 @@ InterestOptions::InterestOptions()
         "Scores the guard's hunts recorded in chase's game logs (log.txt) for interest, both as\n"
         "the game computes it (\"seed\") and in the published form (\"published\"), and prints\n"
         "one JSON object. Every row of a log is one capture; header lines are skipped.\n"
-        "Exit codes: 0 all rows read; 1 some rows were bad (each is named on stderr as\n"
-        "FILE:LINE: reason, and the others were scored); 2 bad options or a log that\n"
-        "cannot be read (nothing is printed on stdout)."));
+        "Given run directories of chase's batch runs instead, it scores their games\n"
+        "(results.csv, visits.csv, the step limit of summary.json) as summary.json does."));
     parser.addOptions({p1Option, p2Option, p3Option, weightsOption, tMaxOption, tMinOption, deviationOption});
-    parser.addPositionalArgument(QStringLiteral("LOG"), QStringLiteral("Game logs to read, in order."),
+    parser.addPositionalArgument(QStringLiteral("LOG"), QStringLiteral("Game logs to read, in order, or run directories."),
                                  QStringLiteral("LOG..."));
 }
 
@@ -81,7 +80,16 @@ QString InterestOptions::error() const
 
 QString InterestOptions::helpText() const
 {
-    return parser.helpText();
+    return parser.helpText()
+        + QStringLiteral(
+              "\nExample:\n"
+              "  chase-interest --tmax 1000 runs/a/log.txt runs/b/log.txt\n"
+              "      scores the captures of both runs together, t_max 1000 steps\n"
+              "\nExit codes:\n"
+              "  0  every row was read\n"
+              "  1  some rows were bad (each is named on stderr as FILE:LINE: reason; the\n"
+              "     others were scored)\n"
+              "  2  bad options, or a log that cannot be read (nothing on stdout)\n");
 }
 
 PublishedInterest::Parameters InterestOptions::parameters() const

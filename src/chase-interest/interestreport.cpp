@@ -53,6 +53,17 @@ QJsonObject build(const QList<GameLogReader::Row> &rows, const PublishedInterest
     return report;
 }
 
+QJsonObject build(const QList<GameLogReader::Row> &records, const QList<PublishedInterest::Hunt> &games,
+                  const PublishedInterest::Parameters &parameters)
+{
+    QJsonObject report;
+    report[QStringLiteral("records")] = int(records.size());
+    report[QStringLiteral("games")] = int(games.size());
+    report[QStringLiteral("seed")] = seed(records);
+    report[QStringLiteral("published")] = PublishedInterest::toJson(PublishedInterest::compute(games, parameters), parameters);
+    return report;
+}
+
 double jsonNumber(float value)
 {
     char digits[64];

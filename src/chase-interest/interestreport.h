@@ -14,6 +14,10 @@
 namespace InterestReport {
 
 QJsonObject build(const QList<GameLogReader::Row> &rows, const PublishedInterest::Parameters &parameters);
+// For run directories: "records" and "seed" over the captures' records,
+// "games" and "published" over every game played out, caught or not.
+QJsonObject build(const QList<GameLogReader::Row> &records, const QList<PublishedInterest::Hunt> &games,
+                  const PublishedInterest::Parameters &parameters);
 
 // The game's figures are floats; JSON carries doubles. This is the double
 // with the fewest digits that still reads back as the same float, so that

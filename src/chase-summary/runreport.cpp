@@ -19,6 +19,8 @@ struct Game
 {
     int steps = 0;
     bool caught = false;
+    bool won = false;
+    bool limit = false;
     // Cut short by the Reset button or a signal: no hunt that was played out.
     bool reset = false;
 };
@@ -62,6 +64,8 @@ bool readResults(const QString &fileName, QList<Game> *games, QString *error)
             return false;
         }
         game.caught = fields.at(outcomeColumn) == QLatin1String("caught");
+        game.won = fields.at(outcomeColumn) == QLatin1String("won");
+        game.limit = fields.at(outcomeColumn) == QLatin1String("limit");
         game.reset = fields.at(outcomeColumn) == QLatin1String("reset");
         *games << game;
     }
@@ -178,17 +182,56 @@ std::optional<double> caughtPercent(const RunReport::Run &run)
 
 } // namespace
 
-QString RunReport::Run::label() const
+// The engine, speed and step limit that summary.json names; a run of an
+// older chase, which names none, played free unless given --lockstep.
+static void readPlay(const QJsonObject &summary, const QStringList &arguments, RunReport::Run *run)
+{
+    const QStringList speeds = optionValues(arguments, QStringLiteral("--speed"));
+    const QStringList limits = optionValues(arguments, QStringLiteral("--max-steps"));
+    run->engine = summary.value(QStringLiteral("engine")).toString(
+        arguments.contains(QStringLiteral("--lockstep")) ? QStringLiteral("lockstep") : QStringLiteral("free"));
+    const QJsonValue speed = summary.value(QStringLiteral("speed"));
+    run->speed = speed.isString() ? speed.toString()
+        : speed.isDouble()        ? shortest(speed.toDouble())
+                                  : (speeds.isEmpty() ? QStringLiteral("1") : speeds.last());
+    const QJsonValue limit = summary.value(QStringLiteral("max_steps"));
+    run->maxSteps = limit.isDouble()                      ? QString::number(limit.toInt())
+        : summary.contains(QStringLiteral("max_steps")) ? QString()
+                                                          : (limits.isEmpty() ? QString() : limits.last());
+}
+
+QString RunReport::Run::setting() const
 {
     QStringList parts = parameters;
     if (!document.isEmpty())
         parts << document;
-    if (!seed.isEmpty())
-        parts << QStringLiteral("seed %1").arg(seed);
+    parts << engine << QStringLiteral("speed %1").arg(speed);
+    if (!maxSteps.isEmpty())
+        parts << QStringLiteral("limit %1").arg(maxSteps);
     return parts.join(QLatin1Char(' '));
 }
 
+QString RunReport::Run::label() const
+{
+    if (seed.isEmpty())
+        return setting();
+    return setting() + QStringLiteral(" seed %1").arg(seed);
+}
+
 namespace {
+
+// The games' counts per outcome and the steps of the captures.
+void tally(const QList<Game> &games, RunReport::Run *run)
+{
+    run->games = int(games.size());
+    for (const Game &game : games) {
+        run->caught += game.caught ? 1 : 0;
+        run->won += game.won ? 1 : 0;
+        run->limit += game.limit ? 1 : 0;
+        if (game.caught)
+            run->caughtSteps << game.steps;
+    }
+}
 
 bool readSummary(const QString &summaryName, QJsonObject *summary, QString *error)
 {
@@ -222,9 +265,7 @@ bool RunReport::read(const QString &directory, Run *run, QString *error)
     QList<Game> games;
     if (!readResults(dir.filePath(QStringLiteral("results.csv")), &games, error))
         return false;
-    run->games = int(games.size());
-    for (const Game &game : std::as_const(games))
-        run->caught += game.caught ? 1 : 0;
+    tally(games, run);
 
     QStringList arguments;
     for (const QJsonValue &argument : summary.value(QStringLiteral("arguments")).toArray())
@@ -232,6 +273,8 @@ bool RunReport::read(const QString &directory, Run *run, QString *error)
     run->parameters = optionValues(arguments, QStringLiteral("--param"));
     const QString documentPath = summary.value(QStringLiteral("document")).toObject().value(QStringLiteral("path")).toString();
     run->document = QFileInfo(documentPath).fileName();
+    run->documentHash = summary.value(QStringLiteral("document")).toObject().value(QStringLiteral("sha256")).toString();
+    readPlay(summary, arguments, run);
     if (const std::optional<double> seed = numberAt(summary.value(QStringLiteral("seed"))))
         run->seed = QString::number(qint64(*seed));
 
@@ -256,8 +299,8 @@ bool RunReport::read(const QString &directory, Run *run, QString *error)
 QString RunReport::markdown(const QList<Run> &runs)
 {
     QStringList lines{
-        QStringLiteral("| run | games | caught % | guard steps to a capture, mean [95% interval] | interest | published I |"),
-        QStringLiteral("|---|---:|---:|---|---:|---:|"),
+        QStringLiteral("| run | directory | games | caught % | guard steps to a capture, mean [95% interval] | interest | published I |"),
+        QStringLiteral("|---|---|---:|---:|---|---:|---:|"),
     };
     bool fromLog = false;
     for (const Run &run : runs) {
@@ -269,8 +312,8 @@ QString RunReport::markdown(const QList<Run> &runs)
             published += QLatin1Char('*');
             fromLog = true;
         }
-        lines << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 |")
-                     .arg(markdownCell(run.label()))
+        lines << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 |")
+                     .arg(markdownCell(run.label()), markdownCell(run.directory))
                      .arg(run.games)
                      .arg(fixed(caughtPercent(run), 1), steps, fixed(run.interest, 3), published);
     }

@@ -28,8 +28,20 @@ struct Run
     QStringList parameters;
     QString document;
     QString seed;
+    // How the games were played: "lockstep" or "free", the --speed ("1"
+    // without one, "max") and the step limit ("" without one), from
+    // summary.json, or for a run of an older chase from its arguments.
+    QString engine;
+    QString speed;
+    QString maxSteps;
+    // The document's SHA-256, so that runs are pooled only over one text.
+    QString documentHash;
     int games = 0;
     int caught = 0;
+    int won = 0;
+    int limit = 0;
+    // The guard's steps in each caught game, in game order.
+    QList<int> caughtSteps;
     std::optional<double> meanSteps;
     std::optional<double> intervalLow;
     std::optional<double> intervalHigh;
@@ -38,7 +50,12 @@ struct Run
     // Where I came from: "summary", "log" (computed here) or "" (none).
     QString publishedSource;
 
+    // The parameters, the document, the engine, speed and step limit and
+    // the seed.
     QString label() const;
+    // The label without the seed: runs with equal settings differ only in
+    // their seed (the document's hash counts too).
+    QString setting() const;
 };
 
 // False, with the reason in *error, when the directory's results.csv or

@@ -38,10 +38,10 @@ run_sweep grid --param chooser.weight=1,2 --seeds 2 --games 3 -j 2 --out runs te
 check "the grid sweep succeeds" test "$(status_of grid)" = 0
 check "the grid sweep writes nothing on stderr" test ! -s grid.err
 expected_rows=(
-    "| chooser.weight=1 test.osbt.xml seed 1 | 3 | 100.0 | 21.0 [1.0, 41.0] | 0.250 | 0.100 |"
-    "| chooser.weight=1 test.osbt.xml seed 2 | 3 | 100.0 | 22.0 [2.0, 42.0] | 0.250 | 0.200 |"
-    "| chooser.weight=2 test.osbt.xml seed 1 | 3 | 100.0 | 21.0 [1.0, 41.0] | 0.250 | 0.100 |"
-    "| chooser.weight=2 test.osbt.xml seed 2 | 3 | 100.0 | 22.0 [2.0, 42.0] | 0.250 | 0.200 |"
+    "| chooser.weight=1 test.osbt.xml free speed max seed 1 | chooser.weight=1_seed1 | 3 | 100.0 | 21.0 [1.0, 41.0] | 0.250 | 0.100 |"
+    "| chooser.weight=1 test.osbt.xml free speed max seed 2 | chooser.weight=1_seed2 | 3 | 100.0 | 22.0 [2.0, 42.0] | 0.250 | 0.200 |"
+    "| chooser.weight=2 test.osbt.xml free speed max seed 1 | chooser.weight=2_seed1 | 3 | 100.0 | 21.0 [1.0, 41.0] | 0.250 | 0.100 |"
+    "| chooser.weight=2 test.osbt.xml free speed max seed 2 | chooser.weight=2_seed2 | 3 | 100.0 | 22.0 [2.0, 42.0] | 0.250 | 0.200 |"
 )
 check "the table has a header and four rows" test "$(lines_of grid.out)" = 6
 check "the rows follow the grid" test "$(tail -n 4 grid.out)" = "$(printf '%s\n' "${expected_rows[@]}")"
@@ -68,14 +68,14 @@ for seed in 1 2; do
 done
 check "the CSV table holds the two others" test "$(lines_of failing.out)" = 3
 check "the CSV rows are the runs that succeeded" test "$(cut -d, -f1 failing.out | tr -d '\r' | tail -n 2)" = \
-    "$(printf 'chooser.weight=1 test.osbt.xml seed 1\nchooser.weight=1 test.osbt.xml seed 2')"
+    "$(printf 'chooser.weight=1 test.osbt.xml free speed max limit 50 seed 1\nchooser.weight=1 test.osbt.xml free speed max limit 50 seed 2')"
 check "options after -- reach chase" grep -qF -- "--param chooser.weight=1 --max-steps 50 --out" failing.calls
 
 # Several axes, other machines through --sshlogin (":" is this one).
 run_sweep axes --param a.x=1,2 --param b.y=p,q --first-seed 7 --games 1 --sshlogin : --out axes test.osbt.xml
 check "a two-axis sweep through --sshlogin succeeds" test "$(status_of axes)" = 0
 check "every combination is run" test "$(ls axes | grep -c seed7)" = 4
-check "the second axis varies fastest" test "$(sed -n 3p axes.out | cut -d'|' -f2)" = " a.x=1 b.y=p test.osbt.xml seed 7 "
+check "the second axis varies fastest" test "$(sed -n 3p axes.out | cut -d'|' -f2)" = " a.x=1 b.y=p test.osbt.xml free speed max seed 7 "
 
 # --dry-run lists the commands and runs none.
 run_sweep dry --dry-run --param chooser.weight=1,2 --seeds 2 --out dry test.osbt.xml
@@ -121,8 +121,8 @@ real_sweep played
 real_sweep replayed
 check "the real sweep succeeds" test "$(status_of played)" = 0
 check "the real sweep has a header and four rows" test "$(lines_of played.out)" = 6
-check "the real rows follow the grid, three games each" test "$(tail -n 4 played.out | cut -d'|' -f2,3)" = \
-    "$(printf ' guard near.distance=%s test.osbt.xml seed %s | 3 \n' 4 1 4 2 8 1 8 2)"
+check "the real rows follow the grid, three games each" test "$(tail -n 4 played.out | cut -d'|' -f2,4)" = \
+    "$(printf ' guard near.distance=%s test.osbt.xml lockstep speed max limit 400 seed %s | 3 \n' 4 1 4 2 8 1 8 2)"
 check "a lockstep sweep repeats its table" cmp -s played.out replayed.out
 
 if [ $failures -gt 0 ]; then

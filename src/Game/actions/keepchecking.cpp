@@ -29,7 +29,7 @@ bool keepChecking::run(btCharacter *self)
             return false;
         CHASE_DEBUG() << "yes it is";
         return true;
-    });
+    }, EventsWhileTesting::PassedOver);
     setStopFlag(false);
     return holds;
 }

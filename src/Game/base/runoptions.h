@@ -72,11 +72,15 @@ struct RunOptions
     // its tree, when it names one).
     QList<NodeParameter> parameters;
     bool quiet = false;
+    // Debug lines to standard error instead of debug.log (DebugOutput).
+    bool verbose = false;
     // At the end of the run, interest.png and visits.png in the output
     // directory.
     bool plots = false;
     // Game time counts ticks that wait for the trees: with the seed, the
-    // same games whatever the machine does (Pace::isLockstep()).
+    // same games whatever the machine does (Pace::isLockstep()). Set for a
+    // batch run (--games, --headless) unless --free is given, and by
+    // --lockstep.
     bool lockstep = false;
     // The learned state: read at the start (empty: none), written at the
     // end (empty: not written); frozen, the run learns nothing.

@@ -10,55 +10,27 @@
 // lock, and no tree thread holds a lock while it runs a subtree, so the GUI
 // thread never waits for a tree.
 //
-// The locks, what they guard and who waits on them:
-// - mutex guards the figure's returnValue and answerCount. Actions take a
-//   ticket (the count) before they ask and wait on finished until the count
-//   moves past it; answer() and wakeWaiters() advance it. An answer given
-//   between the request and the wait is therefore never missed, and a
-//   spurious wake-up never ends a wait. Idle pauses of loops wait on idle
-//   until wakeWaiters() advances wakeCount, so answers meant for others do
-//   not cut them short.
-// - eventMutex guards moveEventCount. Watchers note the count when they
-//   begin, and wait on eventCond until it moves past what they have seen;
-//   moveEvent() advances it, so an event that falls while a watcher tests
-//   its condition (or runs its child) is seen at its next wait. They also
-//   read their stop flags under it before each wait, so a stop announced by
-//   wakeWaiters() cannot fall between the test and the wait.
-//
-// In a lockstep run (Pace::isLockstep()) neither lock is used: the clock's
-// own lock (in enemy.cpp) guards the answer and move event counts, the
-// returnValue, the pending requests and the records of the tree threads,
-// and every wait, on one condition, ends only when another thread has
-// decided that it is over and counted the waiter as running again. Game
-// time is then a tick count that the GUI thread advances (TickDriver) only
-// while no tree thread runs: a tree thread counts as running from its start
-// until it waits (for an answer, a move event, an idle pause, its workers)
-// and again once its wait is over. Requests wait for the next tick, where
-// the GUI thread hands them to the figures in a fixed order; stops and
-// wakes asked for by a tree thread take effect once every tree thread
-// waits (settle(), before the tick), and so do the requests that a figure
-// answers at once (a refused move): a tree may try again within the tick,
-// as it can within a step of a free run. So what one tree thread does
-// between two such points never depends on how far another has got, and a
-// seed gives the same games under any load.
+// How the threads wait is the protocol's (Handshake), chosen when the
+// controller is made: FreeHandshake, whose locks are the controller's own,
+// or LockstepHandshake, on the game's LockstepClock. Each says what its
+// locks guard and who waits on them.
 #ifndef ENEMY_H
 #define ENEMY_H
 
-#include <QList>
-#include <QMutex>
 #include <QString>
-#include <QWaitCondition>
 #include <atomic>
+#include <memory>
 
 #include "btcharacter.h"
 #include "figurecontroller.h"
+#include "handshake.h"
 #include "pace.h"
 
 class Agent;
+class LockstepClock;
+class WorkerGroup;
 class btNode;
 class btNodeType;
-class AnnotatedLocker;
-// A tree thread as the lockstep clock counts it (enemy.cpp).
 struct ClockedThread;
 
 class Enemy : public btCharacter, public FigureController
@@ -71,7 +43,10 @@ public:
     static constexpr int normalTimeLimitMs = 30000;
 
     Enemy();
+    // A controller of a free run.
     Enemy(Agent *target, btNode *tree);
+    // A controller of a lockstep run on the game's clock.
+    Enemy(Agent *target, btNode *tree, std::shared_ptr<LockstepClock> clock);
     ~Enemy() override;
 
     // The actions, called from the tree's threads.
@@ -88,10 +63,12 @@ public:
     bool collision();
     bool start();
     QString name();
+    // The name of the tree's root; empty without a tree.
+    QString treeName() const;
 
     // The watchers' wait. seen is the move event count the watcher has
     // seen: take it with moveEventsSoFar() when the watch begins.
-    enum class MoveWait { Event, TimedOut, Stopped };
+    using MoveWait = Handshake::MoveWait;
     quint64 moveEventsSoFar();
     // Event: the figure has ended a step or had a move refused since seen
     // (seen catches up). TimedOut: the event limit passed without one.
@@ -127,6 +104,8 @@ public:
     // Whether any controller is (FigureController::anyThinkingOverAnswer()):
     // at the maximum pace no figure's step ends then, so that game time
     // stands still while a tree decides, as it nearly does at any real pace.
+    // The protocols count a controller's start and end of it here.
+    static void countThinking(int change);
 
     // Time limits of the absolute moves and of a watcher's wait (ms).
     void setTimeLimits(int moveLimitMs, int eventLimitMs);
@@ -135,13 +114,21 @@ public:
     // figure, and for all figures together. A tree whose parallel nodes
     // nest and share subtrees doubles its threads at every level.
     static constexpr int maxTreeThreadsPerFigure = 128;
-    static constexpr int maxTreeThreads = 256;
+    // The bound for all figures together: at least this, and never less
+    // than the figures' bounds added up, so that one figure cannot take
+    // every thread from another.
+    static constexpr int minimumTreeThreads = 256;
+    static int maxTreeThreadsFor(int figures);
+    // The bound for all figures of this controller's game.
+    int maxTreeThreads() const;
     // Takes count threads from both budgets (this controller's, when there
     // is one, and the program's); false, and nothing taken, when either
-    // would be passed.
+    // would be passed. In a lockstep run the clock decides, once every tree
+    // thread waits and in a fixed order, so that which run is refused
+    // never depends on how far the threads have got.
     static bool reserveTreeThreads(Enemy *controller, int count);
     static void releaseTreeThreads(Enemy *controller, int count);
-    // Threads taken now, by all figures.
+    // Threads taken now by all figures of free runs.
     static int treeThreadsInUse();
 
     // What this controller's threads have set going so far: moves the
@@ -156,56 +143,24 @@ public:
     // next to nothing and still sees a stop within a step.
     void idlePause();
     void setIdlePause(int ms);
+    // For a loop pass that did not pause: in a lockstep run a thread that
+    // makes LockstepClock::passesWithoutWait of them without waiting pauses
+    // for a tick, so that a tree that never waits cannot hold the clock.
+    void loopPassEnded();
 
-    // Lockstep. Before a tree thread of controller starts: from now on it
-    // counts as running. order ranks its requests among those of the
-    // controller's other threads at a tick; group: the worker group it
-    // belongs to (0: none). Null without lockstep.
-    static ClockedThread *threadStarting(Enemy *controller, quint64 order, quint64 group = 0);
-    // In the thread itself, the first and the last thing it does.
-    static void threadEntered(ClockedThread *thread);
-    static void threadLeaving();
-
-    // Lockstep: a parallel node's count workers form a group, started with
-    // its id. waitForWorkers(): until every one has ended (true) or
-    // limitTicks have passed (false; 0: no limit). endWorkers(): the group
-    // is over; its stops that have not taken effect are dropped.
-    quint64 beginWorkers(int count);
-    bool waitForWorkers(quint64 group, int limitTicks);
-    void endWorkers(quint64 group);
-    // Lockstep, from a tree thread: once every tree thread waits, raises
-    // the stop flags of types and wakes this controller's waiters (but the
-    // caller's).
-    void stopOnceAllWait(const QList<btNodeType *> &types, quint64 group);
-
-    // Lockstep, the GUI thread's side of a tick (TickDriver).
-    // Waits until no tree thread runs, at most boundMs. A thread still
-    // running then stops counting until it next waits, with a debug line
-    // naming its tree, and the run is no longer deterministic.
-    static void awaitQuietTrees(int boundMs);
-    // While no tree thread runs: carries out at once the stops and wakes
-    // that tree threads have asked for, and lets go the waits that are over
-    // then (a request answered at once, a parallel node whose worker has
-    // ended), so that those trees go on before the tick instead of a tick
-    // later. False when there was nothing to do.
-    static bool settle();
-    // Advances the tick and carries out the stops and wakes that tree
-    // threads asked for since the last one. No wait ends before endTick().
-    static void beginTick();
-    // This controller's pending requests, handed to its figure in the
-    // order of their threads.
-    // False when there was none.
+    // Before a tree thread of this controller starts: the record the
+    // protocol keeps of it (TreeThread::setClock()), null when it keeps
+    // none. order ranks its requests among those of the other threads.
+    ClockedThread *threadStarting(quint64 order);
+    // The threads of one run of a parallel node for self, count of them.
+    std::unique_ptr<WorkerGroup> newWorkerGroup(btCharacter *self, int count);
+    // Lockstep: this controller's pending requests, handed to its figure in
+    // the order of their threads. False when there was none.
     bool deliverRequests();
-    // Ends every wait that is over: the trees go on.
-    static void endTick();
-    static quint64 ticksSoFar();
-    // False once a tick has gone ahead without waiting for a tree.
-    static bool lockstepKept();
+    // For tests: every wait of this controller is woken without a cause, as
+    // a spurious wake-up would be; none may end of it.
+    void wakeWithoutCause();
 
-    QWaitCondition finished;
-    QMutex mutex;
-    QWaitCondition eventCond;
-    QMutex eventMutex;
     Agent *target = nullptr;
     QString thename;
 
@@ -225,44 +180,15 @@ private:
     // The protocol shared by the nine actions. traced: write the lines
     // around the wait; timeLimit in ms, negative for none.
     bool act(void (Enemy::*request)(), int timeLimit, bool traced);
-    bool stopRequested(const btNodeType *watcher);
-    // A thread of the tree asks the figure for something, or pauses idle.
-    void doneThinking();
+    void connectFigure();
 
-    bool actFreely(void (Enemy::*request)(), int timeLimit);
-    bool actInLockstep(void (Enemy::*request)(), int timeLimit);
-    void wakeWaitersInLockstep();
-    static QMutex &clockMutex();
-    MoveWait waitForMoveEventInLockstep(const btNodeType *watcher, quint64 &seen);
-    void idlePauseInLockstep();
-    // Under the clock's lock: the calling thread's record, and its wait.
-    ClockedThread *clockedThread();
-    static void waitInLockstep(AnnotatedLocker &locker, ClockedThread *thread);
-    static bool waitIsOver(const ClockedThread *thread);
-    // False when no wait was over.
-    static bool releaseOverWaits();
-
-    struct PendingRequest
-    {
-        quint64 order;
-        void (Enemy::*request)();
-    };
-    // Lockstep: the requests that wait for the next tick.
-    QList<PendingRequest> pendingRequests;
-
+    std::unique_ptr<Handshake> handshake;
     btNode *tree = nullptr;
-    quint64 answerCount = 0;
-    // wakeWaiters() calls, under mutex; idle pauses wait on idle for it.
-    quint64 wakeCount = 0;
-    QWaitCondition idle;
-    quint64 moveEventCount = 0;
     std::atomic<bool> detached{false};
     std::atomic<int> moveLimit{Pace::gameTimeMs(normalTimeLimitMs)};
     std::atomic<int> eventLimit{Pace::gameTimeMs(normalTimeLimitMs)};
     std::atomic<int> idlePauseMs{Pace::stepTimeMs()};
     std::atomic<quint64> activity{0};
-    std::atomic<int> treeThreads{0};
-    std::atomic<bool> thinkingOverAnswer{false};
 };
 
 // The controller a game node type runs for: every tree of the game runs for

@@ -13,9 +13,15 @@
 class btNodeType;
 class Enemy;
 
+// Events that fall while holds() runs: Seen at the next wait (a quick test),
+// or Passed over (a test that runs a subtree, which may move the figure
+// itself: its own refused moves are no reason to test again).
+enum class EventsWhileTesting { Seen, PassedOver };
+
 // True as soon as holds() returns true after a move event; false once
 // watcher's stop flag is raised or the controller stops thinking. Touches
 // no flag.
-bool watchMoveEvents(btNodeType *watcher, Enemy *controller, const std::function<bool()> &holds);
+bool watchMoveEvents(btNodeType *watcher, Enemy *controller, const std::function<bool()> &holds,
+                     EventsWhileTesting whileTesting = EventsWhileTesting::Seen);
 
 #endif

@@ -83,7 +83,7 @@ void RunnerSet::start()
 {
     ended.clear();
     for (Runner *runner : std::as_const(current)) {
-        runner->setClock(Enemy::threadStarting(runner->getTarget(), runner->seed()));
+        runner->setClock(runner->getTarget()->threadStarting(runner->seed()));
         runner->start();
     }
 }

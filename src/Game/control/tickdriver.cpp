@@ -2,12 +2,15 @@
 
 #include "agent.h"
 #include "enemy.h"
+#include "lockstepclock.h"
 #include "pace.h"
 
-TickDriver::TickDriver(QObject *owner, std::function<bool()> gameUnderWay, Agent *player,
-                       const QList<Figure> &figures)
-    : QObject(owner), gameUnderWay(std::move(gameUnderWay)), player(player), figures(figures)
+TickDriver::TickDriver(QObject *owner, std::function<bool()> gameUnderWay, std::shared_ptr<LockstepClock> clock,
+                       Agent *player, const QList<Figure> &figures)
+    : QObject(owner), gameUnderWay(std::move(gameUnderWay)), clock(std::move(clock)), player(player), figures(figures)
 {
+    for (const Figure &figure : figures)
+        figure.figure->followTicks();
     timer.setInterval(Pace::isMaximum() ? 0 : Pace::stepTimeMs());
     timer.callOnTimeout(this, &TickDriver::tick);
 }
@@ -44,18 +47,26 @@ bool TickDriver::isPaused() const
     return paused;
 }
 
+// The tick may have to wait for the trees over several timer events: the
+// timer runs until it has passed, and stops again while paused.
 void TickDriver::tickOnce()
 {
-    tick();
+    if (paused)
+        timer.start();
 }
 
 void TickDriver::tick()
 {
-    if (!gameUnderWay())
+    // Between games the settle rounds start again.
+    if (!gameUnderWay()) {
+        round = 0;
+        stopIfPaused();
         return;
-    Enemy::awaitQuietTrees(treeBoundMs);
-    settleTrees();
-    Enemy::beginTick();
+    }
+    if (!clock->awaitQuietTrees(quietSliceMs) || !settleTrees())
+        return;
+    round = 0;
+    clock->beginTick();
     QList<QPoint> before;
     for (const Figure &figure : std::as_const(figures))
         before << figure.figure->currentSquare();
@@ -66,25 +77,36 @@ void TickDriver::tick()
     }
     markCollisions(before);
     emit ticked();
-    Enemy::endTick();
+    clock->endTick();
+    stopIfPaused();
+}
+
+void TickDriver::stopIfPaused()
+{
+    if (paused)
+        timer.stop();
 }
 
 // Requests first: a refused one is answered at once and its tree may try
 // another before the step ends, as in a free run. A bounded number of
 // rounds, so that trees that keep asking in vain or stopping each other
 // cannot hold the clock; what is left waits for the tick.
-void TickDriver::settleTrees()
+bool TickDriver::settleTrees()
 {
-    for (int round = 0; round < settleRounds; ++round) {
+    for (; round < settleRounds; ++round) {
         bool delivered = false;
         for (const Figure &figure : std::as_const(figures)) {
             if (figure.controller)
                 delivered = figure.controller->deliverRequests() || delivered;
         }
-        if (!Enemy::settle() && !delivered)
-            return;
-        Enemy::awaitQuietTrees(treeBoundMs);
+        if (!clock->settle() && !delivered)
+            return true;
+        if (!clock->awaitQuietTrees(quietSliceMs)) {
+            ++round;
+            return false;
+        }
     }
+    return true;
 }
 
 void TickDriver::markCollisions(const QList<QPoint> &before)

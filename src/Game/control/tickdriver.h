@@ -1,14 +1,14 @@
-// The game clock of a lockstep run (Pace::isLockstep()): one tick per step
+// The tick of a lockstep run's clock (LockstepClock): one tick per step
 // time, or as soon as the trees let it at the maximum pace. A tick waits
-// until no tree thread runs (Enemy::awaitQuietTrees()); then, in rounds
+// until no tree thread runs (LockstepClock::awaitQuietTrees()); then, in rounds
 // until the trees are quiet again, the figures are handed their
 // controllers' pending requests (a refused move is answered at once) and
 // the stops that the trees asked of one another are carried out
-// (Enemy::settle()); then the figures, in a fixed order (the player's
+// (LockstepClock::settle()); then the figures, in a fixed order (the player's
 // first, then the guards' by number), are handed what is left and end the
 // step under way, the figures that meet are marked as collided, and only
-// then do the trees go on (Enemy::endTick()). So a game depends on the seed alone, not on
-// how fast the threads happen to run. No tick passes between games or once
+// then do the trees go on (LockstepClock::endTick()). So a game depends on
+// the seed alone, not on how fast the threads happen to run. No tick passes between games or once
 // a game has ended.
 #ifndef TICKDRIVER_H
 #define TICKDRIVER_H
@@ -18,9 +18,11 @@
 #include <QPoint>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 class Agent;
 class Enemy;
+class LockstepClock;
 
 class TickDriver : public QObject
 {
@@ -33,25 +35,32 @@ public:
         Enemy *controller = nullptr;
     };
 
-    // How long a tick waits for a tree thread that does not wait (ms).
-    static constexpr int treeBoundMs = 2000;
+    // How long a tick waits at once for the trees to be quiet (ms) before
+    // it lets the event loop run (a signal, the window) and waits again: it
+    // never goes ahead while a tree thread runs, and the clock's own
+    // bound on work (LockstepClock::passesWithoutWait) keeps a tree that
+    // never waits from holding it for good.
+    static constexpr int quietSliceMs = 20;
     // How often a tick hands the figures their requests and carries out the
     // stops that tree threads ask of one another (a parallel node's ending
     // worker stopping its siblings), waiting for the trees again each time,
     // before it goes ahead.
     static constexpr int settleRounds = 16;
 
-    // figures in the order in which a tick serves them; player is the one
-    // whose collided flag stays set until the next game. A tick passes only
-    // while gameUnderWay() holds (a game has begun and not yet ended).
-    TickDriver(QObject *owner, std::function<bool()> gameUnderWay, Agent *player, const QList<Figure> &figures);
+    // figures in the order in which a tick serves them, which from now on
+    // follow the ticks; player is the one whose collided flag stays set
+    // until the next game. A tick passes only while gameUnderWay() holds (a
+    // game has begun and not yet ended).
+    TickDriver(QObject *owner, std::function<bool()> gameUnderWay, std::shared_ptr<LockstepClock> clock,
+               Agent *player, const QList<Figure> &figures);
 
     void start();
     void stop();
 
     // For watching a game: the time between ticks (0: as soon as the
-    // trees let it), no ticks until resumed, and one tick at once. The
-    // games do not depend on any of it.
+    // trees let it), no ticks until resumed, and one tick while paused (it
+    // passes as soon as the trees let it, from the event loop). The games
+    // do not depend on any of it.
     void setInterval(int ms);
     void pause();
     void resume();
@@ -66,17 +75,23 @@ signals:
 private:
     void tick();
     // Before the tick: requests, stops and wakes in rounds until the trees
-    // are quiet (at most settleRounds).
-    void settleTrees();
+    // are quiet (at most settleRounds). False when the trees have not
+    // become quiet within a slice: the next timer event goes on from the
+    // round reached.
+    bool settleTrees();
     // Figures on one cell, or that have swapped cells in this tick, have
     // met: in between their outlines overlapped.
     void markCollisions(const QList<QPoint> &before);
+    void stopIfPaused();
 
     std::function<bool()> gameUnderWay;
+    std::shared_ptr<LockstepClock> clock;
     Agent *player = nullptr;
     QList<Figure> figures;
     QTimer timer;
     bool paused = false;
+    // The settle rounds done before the tick under way.
+    int round = 0;
 };
 
 #endif

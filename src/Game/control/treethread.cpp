@@ -1,6 +1,6 @@
 #include "treethread.h"
 
-#include "enemy.h"
+#include "lockstepclock.h"
 #include "threadrandom.h"
 #include "tsanannotations.h"
 
@@ -22,9 +22,9 @@ quint32 TreeThread::seed() const
 void TreeThread::run()
 {
     ThreadRandom::seed(m_seed);
-    Enemy::threadEntered(m_clock);
+    LockstepClock::threadEntered(m_clock);
     runTree();
-    Enemy::threadLeaving();
+    LockstepClock::threadLeaving();
     // QThread's own hand-over at the end of a thread goes through Qt's
     // uninstrumented code: tell the thread sanitizer about it.
     tsanRelease(this);

@@ -22,7 +22,7 @@ public:
     quint32 seed() const;
 
     // In a lockstep run, the clock's record of this thread
-    // (Enemy::threadStarting()); set it before start().
+    // (Enemy::threadStarting()); set it before start(). Null: none.
     void setClock(ClockedThread *clock);
 
     // Waits for the thread to end until deadline; whether it has ended.

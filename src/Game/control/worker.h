@@ -1,7 +1,7 @@
 // The thread in which a parallel node runs one of its children for one run.
-// When the child ends, the worker raises the stop flag of every other child
-// of its parallel node and wakes the controller, so that the siblings give
-// up: the first child to finish stops the others.
+// When the child ends, the worker has its group raise the stop flag of every
+// other child of its parallel node and wake their waits, so that the
+// siblings give up: the first child to finish stops the others.
 #ifndef WORKER_H
 #define WORKER_H
 
@@ -9,6 +9,7 @@
 
 #include "treethread.h"
 
+class WorkerGroup;
 class btCharacter;
 class btNode;
 class Worker;
@@ -41,11 +42,14 @@ public:
     WorkerOwner *parent = nullptr;
     btCharacter *self = nullptr;
     btNode *node = nullptr;
-    // In a lockstep run, the worker group of its parallel node's run.
-    quint64 group = 0;
+    // The group of its parallel node's run, which stops the siblings.
+    void setGroup(WorkerGroup *group);
 
 protected:
     void runTree() override;
+
+private:
+    WorkerGroup *group = nullptr;
 };
 
 #endif

@@ -29,8 +29,10 @@ bool btLoopNode::run(btCharacter *self)
         }
         if (repeat > 0)
             --repeat;
-        else if (controller->activitySoFar() == activityBefore)
+        if (repeat < 0 && controller->activitySoFar() == activityBefore)
             controller->idlePause();
+        else
+            controller->loopPassEnded();
     }
     setStopFlag(false);
     return false;

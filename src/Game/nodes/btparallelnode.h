@@ -4,9 +4,10 @@
 // can run beside children that move the figure.
 //
 // Keeps one prototype worker per child, in child order, through the child
-// hooks; every run starts fresh copies of them. A copy is destroyed only once
-// its thread has ended: a child still running after its wait is asked to
-// stop again, and the controller woken, until it ends.
+// hooks; every run starts fresh copies of them, as a worker group of their
+// own that the controller's protocol makes (WorkerGroup). A copy is
+// destroyed only once its thread has ended: a child still running after its
+// wait is asked to stop again, and the controller woken, until it ends.
 //
 // A run whose threads would pass the controller's bounds on tree threads
 // (Enemy::maxTreeThreadsPerFigure, Enemy::maxTreeThreads) starts none and
@@ -52,9 +53,9 @@ protected:
     int waitSlice = 100;
 
 private:
-    void waitFor(Worker *worker, btCharacter *self, Enemy *enemy);
-    void waitUntilEnded(Worker *worker, Enemy *enemy);
-    void waitForGroup(const QList<Worker *> &copies, Enemy *enemy, quint64 group);
+    void clearChildrenStops();
+    // Fresh workers for one run, each with its seed.
+    QList<Worker *> copiesFor(btCharacter *self) const;
 
     QList<Worker *> workers;
 };

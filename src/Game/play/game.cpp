@@ -8,6 +8,7 @@
 
 #include "board.h"
 #include "btbrain.h"
+#include "btreadingproblem.h"
 #include "chaselog.h"
 #include "colorgen.h"
 #include "documentfile.h"
@@ -17,6 +18,7 @@
 #include "gamelog.h"
 #include "guard.h"
 #include "gamewindow.h"
+#include "lockstepclock.h"
 #include "nodeparameters.h"
 #include "learningstate.h"
 #include "pace.h"
@@ -34,6 +36,28 @@ constexpr int playerTree = 10;
 constexpr int guardTrees[] = {7, 7, 9};
 constexpr int maximumGuards = int(sizeof(guardTrees) / sizeof(guardTrees[0]));
 
+// The set's figures over its closed records, each from one capture to the
+// next, as log.txt's rows give them: the record still open (the fresh one
+// that a capture has just begun, or one that wins or the step limit left
+// running) is left out, so that a game's figures and the run's last ones
+// are those of the log's rows.
+void scoreClosedRecords(ScenarioSet *set, GameResult &result)
+{
+    ScenarioSet closed;
+    closed.setWChallenge(set->wchallenge());
+    closed.setWBehavior(set->wbehavior());
+    closed.setWSpatial(set->wspatial());
+    QList<Scenario *> records = set->scenarioList();
+    if (!records.isEmpty())
+        records.removeLast();
+    for (Scenario *record : std::as_const(records))
+        closed.addScenario(record);
+    result.interest = closed.calculateInterest();
+    result.challenge = closed.calculateChallengeLevel();
+    result.behaviorDiversity = closed.calculateBehavioralDiversity();
+    result.spatialDiversity = closed.calculateSpatialDiversity();
+}
+
 } // namespace
 
 Game::Game(GameWindow *ui, const RunOptions &options)
@@ -47,15 +71,19 @@ Game::Game(GameWindow *ui, const RunOptions &options)
     if (document.isNull() || !openLog())
         return;
     brain = new btBrain(document);
+    for (const btReadingProblem &problem : brain->readingProblems())
+        problems << problem.format(options.document);
     applyParameters();
     ss = new ScenarioSet;
     currentRecord = new Scenario;
     ss->addScenario(currentRecord);
+    if (Pace::isLockstep())
+        lockstep = std::make_shared<LockstepClock>();
 
     createPlayer();
     createGuards();
     connect(runners, &RunnerSet::allRunnersEnded, this, &Game::resetGame);
-    if (Pace::isLockstep())
+    if (lockstep)
         startTicks();
     beginRecord();
     runners->start();
@@ -74,7 +102,7 @@ void Game::startTicks()
         }
         figures.append({figure, controller});
     }
-    ticks = new TickDriver(this, [this] { return hasGameInProgress() && !hasEnded(); }, marker, figures);
+    ticks = new TickDriver(this, [this] { return hasGameInProgress() && !hasEnded(); }, lockstep, marker, figures);
     connect(ticks, &TickDriver::ticked, events(), &GameEvents::tickEnded);
     ticks->start();
 }
@@ -90,9 +118,11 @@ QString Game::readDocument()
         return document.text;
     case DocumentFile::Outcome::CannotOpen:
         CHASE_DEBUG() << "Could not open behavior tree file";
+        problems << QStringLiteral("%1 cannot be opened: %2").arg(options.document, document.reason);
         break;
     case DocumentFile::Outcome::Refused:
         CHASE_DEBUG() << "Could not open behavior tree file: " << options.document << " is " << document.reason;
+        problems << QStringLiteral("%1 is %2").arg(options.document, document.reason);
         break;
     }
     return QString();
@@ -105,6 +135,7 @@ bool Game::openLog()
     // that a line reaches the file whole or not at all.
     if (!logFile->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered)) {
         CHASE_DEBUG() << "Could not open file";
+        problems << QStringLiteral("%1 cannot be opened: %2").arg(logFile->fileName(), logFile->errorString());
         delete logFile;
         logFile = nullptr;
         return false;
@@ -120,12 +151,13 @@ Enemy *Game::drive(Agent *figure, int uid, const QString &name, quint32 role)
     if (!tree) {
         CHASE_DEBUG() << "no behavior tree " << uid << " in " << options.document << ": " << name
                       << " is not driven by a tree";
+        problems << QStringLiteral("no tree %1: %2 stands still").arg(uid).arg(name);
         return nullptr;
     }
-    auto *controller = new Enemy(figure, tree);
+    auto *controller = lockstep ? new Enemy(figure, tree, lockstep) : new Enemy(figure, tree);
     controller->thename = name;
     controllers.append(controller);
-    driven.append({name, tree, uid, figure, controller});
+    driven.append({name, tree, figure == marker, uid, figure, controller});
     runners->add(controller, role);
     return controller;
 }
@@ -207,6 +239,11 @@ bool Game::hasTreesLeftRunning() const
     return runners->leftRunning() > 0;
 }
 
+bool Game::lockstepKept() const
+{
+    return !lockstep || lockstep->kept();
+}
+
 void Game::reset()
 {
     // The Reset button ends the game unless something else already did.
@@ -264,6 +301,16 @@ QList<Game::DrivenFigure> Game::drivenFigures() const
     return driven;
 }
 
+QStringList Game::documentProblems() const
+{
+    return problems;
+}
+
+bool Game::canPlay() const
+{
+    return !driven.isEmpty();
+}
+
 void Game::resetGame()
 {
     if (closing || !runners->allEnded())
@@ -311,17 +358,15 @@ void Game::restoreGoals()
 void Game::placeFigures()
 {
     for (Agent *guard : std::as_const(guards)) {
-        guard->collided = false;
-        guard->setSquare(options.maze.guardStart().x(), options.maze.guardStart().y());
+        guard->placeAt(options.maze.guardStart());
         guard->setDirection(GameItem::None);
     }
     if (marker) {
         // Cleared first: placing a player still marked as caught would
         // count as a capture.
-        marker->collided = false;
         marker->counter = 0;
         marker->score = 0;
-        marker->setSquare(options.maze.playerStart().x(), options.maze.playerStart().y());
+        marker->placeAt(options.maze.playerStart());
     }
 }
 
@@ -435,12 +480,8 @@ void Game::completeResult(GameResult &result) const
         result.durationMs = clock.elapsed();
     if (!outcomeDecided)
         result.goals = collectedGoals();
-    if (ss) {
-        result.interest = ss->calculateInterest();
-        result.challenge = ss->calculateChallengeLevel();
-        result.behaviorDiversity = ss->calculateBehavioralDiversity();
-        result.spatialDiversity = ss->calculateSpatialDiversity();
-    }
+    if (ss)
+        scoreClosedRecords(ss, result);
 }
 
 void Game::announceEnd()

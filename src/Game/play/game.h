@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <memory>
 
 #include "gameresult.h"
 #include "interesthistory.h"
@@ -21,6 +23,7 @@ class Runner;
 class RunnerSet;
 class Scenario;
 class TickDriver;
+class LockstepClock;
 class ScenarioSet;
 class GameEvents;
 class GameWindow;
@@ -58,6 +61,9 @@ public:
     // A runner outlived shutdown()'s limit: its tree is cut off from its
     // figure, but the scene must outlive it.
     bool hasTreesLeftRunning() const;
+    // False once a lockstep run's tick has gone ahead without a tree; true
+    // in a free run.
+    bool lockstepKept() const;
 
     // The log's lines that met a full disk or a write error and are held
     // back: writePendingLog() tries them once more (true when none is left;
@@ -70,7 +76,8 @@ public:
     QList<Runner *> currentRunners() const;
 
     // The game in progress as it stands: its number, its outcome once it
-    // has ended (Reset until then), its counts and the set's figures now.
+    // has ended (Reset until then), its counts and the set's figures now,
+    // over the records closed by captures (the one still open left out).
     GameResult currentResult() const;
     // Whether a game has been started and its result not yet handed out by
     // GameEvents::gameEnded().
@@ -97,11 +104,21 @@ public:
     // The brain read from the document; null when none was read.
     btBrain *trees() const;
 
+    // What stood in the way as the scene was built, one line each: a
+    // document or log that could not be opened, the reader's problems
+    // ("FILE:LINE: error: ..."), a figure without its tree.
+    QStringList documentProblems() const;
+    // Whether any figure is driven by a tree: false when the document or
+    // the log could not be read or the document has none of the trees.
+    bool canPlay() const;
+
     // A figure that a tree drives: the controller's name and the tree.
     struct DrivenFigure
     {
         QString name;
         btNode *tree = nullptr;
+        // The player figure's; else a guard's.
+        bool isPlayer = false;
         int uid = 0;
         Agent *figure = nullptr;
         Enemy *controller = nullptr;
@@ -151,7 +168,8 @@ private:
     void playerEntered();
     // Counts and clock for a game that starts now.
     void beginRecord();
-    // The set's figures, the goals and the number into result.
+    // The set's figures over its closed records, the goals and the number
+    // into result.
     void completeResult(GameResult &result) const;
     // The game in progress is over: its result, completed, goes to the
     // history and out through GameEvents::gameEnded().
@@ -160,6 +178,8 @@ private:
     GameWindow *ui = nullptr;
     RunnerSet *runners = nullptr;
     TickDriver *ticks = nullptr;
+    // The clock of a lockstep run; null in a free run.
+    std::shared_ptr<LockstepClock> lockstep;
     GameLog::Writer *logWriter = nullptr;
     btBrain *brain = nullptr;
     // The record the guards' cell entries go to.
@@ -167,6 +187,7 @@ private:
     // The controllers made; a figure whose tree is missing has none.
     QList<Enemy *> controllers;
     QList<DrivenFigure> driven;
+    QStringList problems;
     // The guard figures, in creation order (a guard keeps its place here
     // even when its tree is missing and it has no runner).
     QList<Agent *> guards;

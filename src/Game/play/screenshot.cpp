@@ -72,7 +72,7 @@ namespace InterestPanel {
 
 QString fieldText(float value)
 {
-    return QStringLiteral("%1").arg(double(value), 0, 'g', 6);
+    return QStringLiteral("%1").arg(double(value), 0, 'f', 4);
 }
 
 } // namespace InterestPanel

@@ -30,8 +30,8 @@ bool saveScene(QGraphicsScene *scene, const QSize &size, const QString &fileName
 
 namespace InterestPanel {
 
-// A measure as the panel shows it: widened to double, general format,
-// 6 significant digits ("0.333333", "0.25", "0", "1").
+// A measure as the panel shows it: widened to double, always four decimals,
+// so that the fields line up ("0.3333", "0.2500", "0.0000", "1.0000").
 QString fieldText(float value);
 
 } // namespace InterestPanel

@@ -1,6 +1,8 @@
 #include "batchrun.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonObject>
 
 #include <cstdio>
 
@@ -15,13 +17,15 @@
 #include "learningstate.h"
 #include "nodeparameters.h"
 #include "interesthistory.h"
+#include "runconditions.h"
 #include "scenario.h"
 #include "scenarioset.h"
 
 BatchRun::BatchRun(const RunOptions &options, const QStringList &arguments, const Document &document,
                    QObject *parent)
     : QObject(parent), options(options), table(options.outputPath(QStringLiteral("results.csv"))),
-      weights(options.outputPath(QStringLiteral("weights.csv")))
+      weights(options.outputPath(QStringLiteral("weights.csv"))),
+      visits(options.outputPath(QStringLiteral("visits.csv")))
 {
     summary.setArguments(arguments);
     summary.setDocument(options.document, document.bytes);
@@ -31,6 +35,7 @@ BatchRun::BatchRun(const RunOptions &options, const QStringList &arguments, cons
     summary.setGamesRequested(options.games);
     if (!options.mazeFile.isEmpty())
         summary.setExtra(QStringLiteral("maze"), options.mazeFile);
+    recordConditions();
     errorOutput.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
@@ -66,6 +71,17 @@ QStringList warningsOf(const RunOptions &options, const QList<btReadingProblem> 
             warnings << problem.format(options.document);
     }
     return warnings;
+}
+
+// As chase-summary labels a run: its parameters, its document's file name
+// and its seed.
+QString runLabel(const RunOptions &options)
+{
+    QStringList parts;
+    for (const NodeParameter &parameter : options.parameters)
+        parts << parameter.node + QLatin1Char('.') + parameter.property + QLatin1Char('=') + parameter.value;
+    parts << QFileInfo(options.document).fileName() << QStringLiteral("seed %1").arg(options.seed);
+    return parts.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -135,14 +151,30 @@ int BatchRun::checkLearning(const RunOptions &options, btBrain *brain)
 
 BatchRun::~BatchRun() = default;
 
+void BatchRun::recordConditions()
+{
+    QJsonObject conditions = RunConditions::play(options);
+    for (const QJsonObject &part : {RunConditions::build(), RunConditions::cores()}) {
+        for (auto member = part.constBegin(); member != part.constEnd(); ++member)
+            conditions.insert(member.key(), member.value());
+    }
+    for (auto member = conditions.constBegin(); member != conditions.constEnd(); ++member)
+        summary.setExtra(member.key(), member.value());
+    loadAtStart = RunConditions::loadAverage();
+}
+
 bool BatchRun::open()
 {
-    return table.open() && weights.open();
+    return table.open() && weights.open() && visits.open();
 }
 
 QString BatchRun::errorString() const
 {
-    return table.errorString().isEmpty() ? weights.errorString() : table.errorString();
+    for (const QString &problem : {table.errorString(), weights.errorString(), visits.errorString()}) {
+        if (!problem.isEmpty())
+            return problem;
+    }
+    return {};
 }
 
 void BatchRun::setPlotWriter(PlotWriter writer)
@@ -154,7 +186,9 @@ void BatchRun::attach(Game *scene, std::function<void()> end)
 {
     game = scene;
     endRun = std::move(end);
-    terminal = ProgressLine::styleOf(2) == ProgressLine::Style::Terminal;
+    // With --verbose the debug lines share the terminal: a line rewritten
+    // in place would be glued to them.
+    terminal = !options.verbose && ProgressLine::styleOf(2) == ProgressLine::Style::Terminal;
     progress = std::make_unique<ProgressLine>(&errorOutput, terminal ? ProgressLine::Style::Terminal : ProgressLine::Style::Plain,
                                               options.games, options.quiet);
     wallClock.start();
@@ -182,6 +216,8 @@ void BatchRun::record(const GameResult &result)
     // Every runner of the game has ended: the weights stand still.
     if (game && !weights.append(result.game, NodeParameters::selectorWeights(game->trees())))
         reportError(QStringLiteral("chase: game %1: %2").arg(result.game).arg(weights.errorString()));
+    if (!visits.append(result))
+        reportError(QStringLiteral("chase: game %1: %2").arg(result.game).arg(visits.errorString()));
     summary.add(result);
     if (progress)
         progress->add(result);
@@ -195,10 +231,13 @@ void BatchRun::finish()
         return;
     finished = true;
     summary.setWallTimeMs(wallClock.isValid() ? wallClock.elapsed() : 0);
+    summary.setExtra(QStringLiteral("load_average"),
+                     QJsonObject{{"start", loadAtStart}, {"end", RunConditions::loadAverage()}});
     if (game && game->ss) {
-        ScenarioSet *set = game->ss;
-        summary.setFinalInterest({set->calculateInterest(), set->calculateChallengeLevel(),
-                                  set->calculateBehavioralDiversity(), set->calculateSpatialDiversity()});
+        // Over the captures' records, as log.txt's last row and the last
+        // game's row of results.csv give them.
+        const GameResult now = game->currentResult();
+        summary.setFinalInterest({now.interest, now.challenge, now.behaviorDiversity, now.spatialDiversity});
     }
     if (game) {
         summary.setSelectorWeights(NodeParameters::selectorWeights(game->trees()));
@@ -213,12 +252,12 @@ void BatchRun::finish()
                         .arg(game->pendingLogLines())
                         .arg(options.outputPath(QStringLiteral("log.txt"))));
     if (options.lockstep)
-        summary.setExtra(QStringLiteral("deterministic"), Enemy::lockstepKept());
+        summary.setExtra(QStringLiteral("deterministic"), !game || game->lockstepKept());
     if (options.plots && game && plotWriter) {
         Scenario visits;
         game->interestHistory().addVisitsTo(&visits);
         QString problem;
-        if (!plotWriter(options.outputDirectory, game->interestHistory().games(), &visits, &problem))
+        if (!plotWriter(options.outputDirectory, game->interestHistory().games(), &visits, runLabel(options), &problem))
             reportError(QStringLiteral("chase: --plots: ") + problem);
     }
     if (trace && !trace->ok())

@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonValue>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -23,6 +24,7 @@
 #include "resultstable.h"
 #include "runoptions.h"
 #include "runsummary.h"
+#include "visitstable.h"
 #include "weightstable.h"
 
 class Game;
@@ -81,8 +83,9 @@ public:
     // Draws --plots' pictures into directory: false, with the reason, when
     // a file could not be written. The views draw them; a run without
     // one writes no plots.
+    // label: the run's parameters, document and seed, for the titles.
     using PlotWriter = std::function<bool(const QString &directory, const QList<GameInterest> &games,
-                                          Scenario *visits, QString *problem)>;
+                                          Scenario *visits, const QString &label, QString *problem)>;
     void setPlotWriter(PlotWriter writer);
 
     // Writes summary.json (with the published interest over every game),
@@ -98,10 +101,13 @@ private:
     void record(const GameResult &result);
     void reportError(const QString &line);
     void saveLearning();
+    // The engine, pace, build and cores into the summary; the load now.
+    void recordConditions();
 
     RunOptions options;
     ResultsTable table;
     WeightsTable weights;
+    VisitsTable visits;
     RunSummary summary;
     QFile errorOutput;
     std::unique_ptr<ProgressLine> progress;
@@ -111,6 +117,7 @@ private:
     std::function<void()> endRun;
     PlotWriter plotWriter;
     QElapsedTimer wallClock;
+    QJsonValue loadAtStart;
     int recorded = 0;
     int failures = 0;
     bool finished = false;

@@ -46,6 +46,8 @@ Result failWith(const QString &text)
     return exitWith(errorLine(text), 2);
 }
 
+QString helpEnding();
+
 // The parser, its options and the values it read. Built anew for every
 // parse, so that parse() keeps nothing between calls.
 struct Parser
@@ -64,13 +66,15 @@ struct Parser
     QCommandLineOption param{"param", "Sets PROPERTY to VALUE on every node named NODE in every tree, or in tree UID only; a list is written [A,B,...]; may be repeated.", "[UID:]NODE.PROPERTY=VALUE"};
     QCommandLineOption tree{"tree", "Runs tree UID for FIGURE (player: 10, guard: 7 by default); may be repeated.", "FIGURE=UID"};
     QCommandLineOption quiet{"quiet", "Writes no debug output; only the final line and errors."};
+    QCommandLineOption verbose{"verbose", "Writes the debug lines to standard error, each line whole (by default they go to debug.log in --out)."};
     QCommandLineOption check{"check", "Checks the document (FILE, else --document's) for problems, one line each as FILE:LINE: error|warning: message, and ends: exit code 0 without errors, 1 with one, 2 when it cannot be read."};
     QCommandLineOption dumpTrees{"dump-trees", "Writes every tree of the document as Graphviz DOT to OUTPUT (\"-\": standard output) and ends.", "OUTPUT"};
     QCommandLineOption plots{"plots", "At the end writes interest.png and visits.png (needs no display)."};
-    QCommandLineOption lockstep{"lockstep", "Game time waits for the trees, so that with --seed a run gives the same games under any load."};
+    QCommandLineOption lockstep{"lockstep", "Game time waits for the trees, so that a seed gives the same games under any load; the default of a batch run (--games, --headless)."};
+    QCommandLineOption free{"free", "Figures step on real time and trees run as the threads happen to run, as in the window; with --games or --headless instead of --lockstep."};
     QCommandLineOption loadLearning{"load-learning", "Starts from the learned state in FILE (written by --save-learning): every probabilistic selector's counts and weights, every learning node's state.", "FILE"};
     QCommandLineOption saveLearning{"save-learning", "At the end writes the learned state to FILE as JSON.", "FILE"};
-    QCommandLineOption trace{"trace", "Writes trace.jsonl: per tick of a game, each figure's cell and heading, each request and its answer, each tree's nodes entered and their results; GAMES (as 5,17) limits it to those games. Needs --lockstep.", "GAMES"};
+    QCommandLineOption trace{"trace", "Writes trace.jsonl: per tick of a game, each figure's cell and heading, each request and its answer, each tree's nodes entered and their results; GAMES (as 5,17) limits it to those games. Needs the deterministic engine (not --free).", "GAMES"};
     QCommandLineOption replay{"replay", "Plays game N (--game) of the deterministic batch run in RUN_DIR again, from its summary.json: the games before it unseen, then game N in the window with a transport (pause, one tick, back to the start, speed), or with --headless --out DIR that game's rows of results.csv and log.txt and its trace.", "RUN_DIR"};
     QCommandLineOption game{"game", "With --replay: the game to play again, by its number in the run.", "N"};
     QCommandLineOption counts{"counts", "With --dump-trees: draws every node with its runs, success rate and parameters from a run's summary.json (FILE), shaped by kind and coloured by success rate.", "FILE"};
@@ -83,8 +87,8 @@ struct Parser
             "Plays the chase maze game, whose figures are driven by behaviour trees.\n"
             "With --games, --headless and the others it plays batches of games and writes their results.");
         parser.addOptions({help, version, document, out, headless, noScreenshots, games, speed, seed, maxSteps,
-                           param, quiet, check, dumpTrees, plots, lockstep, loadLearning, saveLearning,
-                           freezeLearning, trace, maze, tree, counts, replay, game});
+                           param, quiet, verbose, check, dumpTrees, plots, lockstep, free, loadLearning,
+                           saveLearning, freezeLearning, trace, maze, tree, counts, replay, game});
         parser.addPositionalArgument("FILE", "With --check: the document to check.", "[FILE]");
     }
 
@@ -92,9 +96,30 @@ struct Parser
     {
         // Without an application object the parser cannot know the
         // program's name for its first line.
-        return QStringLiteral("Usage: chase [options]\n") + parser.helpText().section(QLatin1Char('\n'), 1);
+        return QStringLiteral("Usage: chase [options]\n") + parser.helpText().section(QLatin1Char('\n'), 1) + helpEnding();
     }
 };
+
+// The help's last lines: examples and the exit codes.
+QString helpEnding()
+{
+    return QStringLiteral(
+        "\nExamples:\n"
+        "  chase\n"
+        "      plays in a window, reading test.osbt.xml in the working directory\n"
+        "  chase --headless --seed 1 --games 50 --speed max --out runs/a\n"
+        "      plays 50 deterministic games without a window; results.csv, visits.csv,\n"
+        "      summary.json, log.txt and debug.log go to runs/a (--free: in real time)\n"
+        "  chase --check test.osbt.xml\n"
+        "      lists the document's problems\n"
+        "\nExit codes:\n"
+        "  0  the run ended: the window was closed, the games were played, or SIGTERM or\n"
+        "     SIGINT ended it; --check: the document has no error\n"
+        "  1  a batch run's document has reading problems, or a result could not be\n"
+        "     written; --check: the document has an error\n"
+        "  2  bad options, or a document or output directory that cannot be used;\n"
+        "     --check: the document cannot be read\n");
+}
 
 bool readCount(const QString &text, int *value)
 {
@@ -278,7 +303,7 @@ QString readTraceValues(const Parser &p, RunOptions *options)
     if (!options->trace)
         return {};
     if (!options->lockstep)
-        return QStringLiteral("--trace: needs --lockstep (and --seed): a trace is of a deterministic run");
+        return QStringLiteral("--trace: needs the deterministic engine (--lockstep, the default of a batch run; not --free): a trace is of a deterministic run");
     const QString text = parser.value(p.trace);
     if (text == QLatin1String("all"))
         return {};
@@ -307,6 +332,19 @@ QString readLearningValues(const Parser &p, RunOptions *options)
     }
     options->freezeLearning = parser.isSet(p.freezeLearning);
     return readTraceValues(p, options);
+}
+
+// A batch run is deterministic unless --free asks for real time; the
+// window plays in real time unless --lockstep asks otherwise.
+QString readEngine(const Parser &p, RunOptions *options)
+{
+    const bool lockstep = p.parser.isSet(p.lockstep);
+    const bool free = p.parser.isSet(p.free);
+    if (lockstep && free)
+        return QStringLiteral("--lockstep and --free: give one of them");
+    const bool batch = options->games > 0 || options->headless;
+    options->lockstep = lockstep || (batch && !free);
+    return {};
 }
 
 // Reads the parser's values into options; an empty string or the error
@@ -354,10 +392,12 @@ QString readValues(const Parser &p, RunOptions *options)
             return problem;
     }
     options->quiet = parser.isSet(p.quiet);
+    options->verbose = parser.isSet(p.verbose);
+    if (options->quiet && options->verbose)
+        return QStringLiteral("--quiet and --verbose: give one of them");
     options->plots = parser.isSet(p.plots);
-    options->lockstep = parser.isSet(p.lockstep);
-    if (options->lockstep && !options->seedGiven)
-        return QStringLiteral("--lockstep: needs --seed, so that the run can be repeated");
+    if (const QString problem = readEngine(p, options); !problem.isEmpty())
+        return problem;
     return readLearningValues(p, options);
 }
 
@@ -433,6 +473,9 @@ Result replayedRun(const QString &runDirectory, const RecordedRun &run)
     if (RecordedRun::sha256Of(result.options.document) != run.documentSha256)
         return failWith(QStringLiteral("--replay %1: %2 is not the document the run read (its SHA-256 differs)")
                             .arg(quoted(runDirectory), quoted(result.options.document)));
+    // A run without --seed drew one and recorded it.
+    if (run.hasSeed)
+        result.options.seed = run.seed;
     return result;
 }
 
@@ -472,7 +515,7 @@ Result replayAction(const Parser &p, const QStringList &arguments)
     if (!unreadable.isEmpty())
         return failWith(QStringLiteral("--replay %1: %2").arg(quoted(runDirectory), unreadable));
     if (!run.deterministic)
-        return failWith(QStringLiteral("--replay %1: not a deterministic run (--lockstep with --seed, kept throughout): its games cannot be played again").arg(quoted(runDirectory)));
+        return failWith(QStringLiteral("--replay %1: not a deterministic run (the lockstep clock kept throughout, not --free): its games cannot be played again").arg(quoted(runDirectory)));
     if (game > run.games)
         return failWith(QStringLiteral("--replay %1: the run recorded %2 games, there is no game %3").arg(quoted(runDirectory)).arg(run.games).arg(game));
     Result result = replayedRun(runDirectory, run);

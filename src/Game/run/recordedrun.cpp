@@ -19,6 +19,8 @@ QString RecordedRun::read(const QString &runDirectory, RecordedRun *run)
     for (const QJsonValue &argument : summary.value("arguments").toArray())
         run->arguments << argument.toString();
     run->games = summary.value("games").toInt();
+    run->hasSeed = summary.value("seed").isDouble();
+    run->seed = quint32(summary.value("seed").toDouble());
     run->deterministic = summary.value("deterministic").toBool(false);
     run->documentSha256 = summary.value("document").toObject().value("sha256").toString();
     return {};

@@ -1,6 +1,6 @@
 // What a batch run's summary.json says about how it was started, for
 // playing one of its games again: the command line, how many games it
-// recorded, whether it kept to the lockstep clock throughout, and the
+// recorded, its seed, whether it kept to the lockstep clock throughout, and the
 // document's SHA-256.
 #ifndef RECORDEDRUN_H
 #define RECORDEDRUN_H
@@ -13,6 +13,9 @@ struct RecordedRun
     // The command line, the program's name first.
     QStringList arguments;
     int games = 0;
+    // The seed the run played with, given or drawn.
+    quint32 seed = 0;
+    bool hasSeed = false;
     bool deterministic = false;
     QString documentSha256;
 

@@ -20,7 +20,7 @@ InterestChart::InterestChart(QWidget *parent)
     gameAxis->setTickType(QValueAxis::TicksDynamic);
     gameAxis->setTickAnchor(0);
     valueAxis = new QValueAxis;
-    valueAxis->setTitleText(tr("Figure"));
+    valueAxis->setTitleText(tr("Score (0 to 1)"));
     chart->addAxis(gameAxis, Qt::AlignBottom);
     chart->addAxis(valueAxis, Qt::AlignLeft);
 
@@ -31,7 +31,7 @@ InterestChart::InterestChart(QWidget *parent)
     } styles[] = {
         {tr("Interest"), QColor(0x1f, 0x4e, 0x9c)},
         {tr("Challenge"), QColor(0xd9, 0x6c, 0x06)},
-        {tr("Behaviour"), QColor(0x2e, 0x8b, 0x3a)},
+        {tr("Behavior"), QColor(0x2e, 0x8b, 0x3a)},
         {tr("Spatial"), QColor(0x8e, 0x3b, 0xa8)},
         {tr("Published I"), QColor(0xc0, 0x1c, 0x28)},
     };
@@ -56,6 +56,11 @@ InterestChart::InterestChart(QWidget *parent)
     setRenderHint(QPainter::Antialiasing);
     setMinimumSize(400, 250);
     fitAxes();
+}
+
+void InterestChart::setRunLabel(const QString &label)
+{
+    chart()->setTitle(label.isEmpty() ? tr("Interest over games") : tr("Interest over games: %1").arg(label));
 }
 
 void InterestChart::appendGame(const Figures &figures)

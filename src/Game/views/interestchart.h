@@ -26,6 +26,9 @@ public:
 
     explicit InterestChart(QWidget *parent = nullptr);
 
+    // The chart's title names the run: "Interest over games: LABEL".
+    void setRunLabel(const QString &label);
+
     // Adds the next game's point to every line.
     void appendGame(const Figures &figures);
     void clear();

@@ -1,6 +1,6 @@
 // The run's pictures as PNG files: interest.png, the chart of the interest
 // figures over the games, and visits.png, the heat map of the guard's cell
-// entries in a record over the maze. Both are drawn into images, not
+// entries in a record over the maze, each titled with the run's label. Both are drawn into images, not
 // grabbed from the screen, so they need no display (an offscreen platform
 // will do) and come out the same size wherever they are drawn.
 #ifndef PLOTS_H
@@ -17,8 +17,12 @@ class Scenario;
 namespace Plots {
 
 constexpr QSize interestSize(900, 560);
-// Two pixels per scene unit of the maze.
-constexpr QSize visitsSize(600, 600);
+// A title above the maze, two pixels per scene unit of the maze (600 x
+// 600), and the colour scale and the marks' legend below.
+constexpr int visitsTitleHeight = 48;
+constexpr int visitsMapSize = 600;
+constexpr int visitsKeyHeight = 72;
+constexpr QSize visitsSize(visitsMapSize, visitsTitleHeight + visitsMapSize + visitsKeyHeight);
 
 QString interestFileName();
 QString visitsFileName();
@@ -29,6 +33,11 @@ QString visitsFileName();
 // written; the other is still tried.
 bool write(const QString &directory, const QList<InterestChart::Figures> &games, Scenario *record,
            QString *error = nullptr);
+// The same, with the run's label (its parameters, document and seed) in
+// both pictures' titles. The map marks the goals and the figures' start
+// cells and has a scale of the guard's entries per cell.
+bool write(const QString &directory, const QList<InterestChart::Figures> &games, Scenario *record,
+           const QString &label, QString *error = nullptr);
 
 } // namespace Plots
 

@@ -1,6 +1,7 @@
 #include "treestatisticsmodel.h"
 
 #include <QColor>
+#include <QFont>
 
 #include "btnode.h"
 #include "btprobabilisticselectornode.h"
@@ -113,6 +114,9 @@ QVariant TreeStatisticsModel::data(const QModelIndex &index, int role) const
         if (row.read.lastResult == btNodeStatistics::Failed)
             return failedColor();
         return QVariant();
+    case Qt::FontRole:
+        // Not by colour alone: a failure is also set in italics.
+        return row.read.lastResult == btNodeStatistics::Failed ? QVariant(italic()) : QVariant();
     case Qt::TextAlignmentRole:
         return index.column() >= RunsColumn ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     default:
@@ -184,17 +188,26 @@ void TreeStatisticsModel::refresh()
     }
 }
 
+QFont TreeStatisticsModel::italic()
+{
+    QFont font;
+    font.setItalic(true);
+    return font;
+}
+
 QColor TreeStatisticsModel::pathColor()
 {
     return QColor(255, 214, 102);
 }
 
+// Dark enough for a contrast of at least 4.5:1 on white and on the path's
+// amber alike.
 QColor TreeStatisticsModel::succeededColor()
 {
-    return QColor(0, 128, 0);
+    return QColor(0, 100, 0);
 }
 
 QColor TreeStatisticsModel::failedColor()
 {
-    return QColor(192, 0, 0);
+    return QColor(170, 0, 0);
 }

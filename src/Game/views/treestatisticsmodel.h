@@ -14,6 +14,7 @@
 #include "btnodestatistics.h"
 #include "bttreeshape.h"
 
+class QFont;
 class btNode;
 class btProbSelectorNode;
 
@@ -41,7 +42,9 @@ public:
     // Reads every node's counts and the selectors' weights.
     void refresh();
 
-    // The colours: of the path now running, of a last success and failure.
+    // The colours: of the path now running (background), of a last success
+    // and failure (text, which a failure also sets in italics). Meant for a
+    // white base.
     static QColor pathColor();
     static QColor succeededColor();
     static QColor failedColor();
@@ -62,6 +65,7 @@ private:
         // the parent is no probabilistic selector.
         float weight = -1;
     };
+    static QFont italic();
     btNodeStatistics shown(const Row &row) const;
     QVariant display(const Row &row, int column) const;
     // Every row's count columns.

@@ -49,8 +49,10 @@ QColor VisitsHeatMap::colourFor(int count, int maximum)
     // The share of the maximum, on a square root so that a cell entered
     // once still shows against one entered a hundred times.
     const double share = std::sqrt(double(std::min(count, maximum)) / maximum);
-    const QColor few(255, 236, 150);
-    const QColor many(150, 0, 20);
+    // Teal, a hue apart from the walls' red, the goals' blue and the
+    // figures' magenta and orange.
+    const QColor few(204, 236, 230);
+    const QColor many(0, 76, 84);
     const auto mix = [share](int low, int high) { return int(low + (high - low) * share + 0.5); };
     return QColor(mix(few.red(), many.red()), mix(few.green(), many.green()), mix(few.blue(), many.blue()), 210);
 }

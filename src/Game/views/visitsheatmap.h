@@ -1,6 +1,6 @@
 // A heat map of the guard's cell entries in one scenario record, laid over
-// the maze: each cell the guard entered is tinted from pale yellow (few
-// entries) to dark red (the record's most-entered cell); cells it did not
+// the maze: each cell the guard entered is tinted from pale to dark teal
+// (few entries to the record's most-entered cell); cells it did not
 // enter are left as they are. It reads the record whenever it paints, so
 // showing the current record live only needs refresh() after each entry
 // (connect the guard's enteredNewCell(int,int) to it). Its z value puts it

@@ -109,12 +109,19 @@ void Agent::setSquare(int x, int y)
     emit enteredNewCell(x, y);
 }
 
+void Agent::placeAt(QPoint cell)
+{
+    animation->clear();
+    collided = false;
+    setSquare(cell.x(), cell.y());
+}
+
 void Agent::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
 {
     GameItem::paint(painter, option, widget);
     // In a lockstep run the tick tests it, so that when the window is
     // painted does not matter.
-    if (!Pace::isLockstep())
+    if (!followsTicks())
         collided = collision();
 }
 

@@ -47,6 +47,11 @@ public:
     bool collision();
 
     void setSquare(int x, int y) override;
+    // Puts the figure on cell for a new game, no longer collided. A step
+    // still under way goes on from there: none of its frames draws the
+    // figure where the last game left it, where it could touch a figure
+    // that is no longer there and be caught again at once.
+    void placeAt(QPoint cell);
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
     // The controller's handshake objects, which only the controller uses.

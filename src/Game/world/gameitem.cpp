@@ -246,9 +246,19 @@ void GameItem::setAnimationStep(QPoint from, QPoint to, Direction dir)
         startStep();
 }
 
+void GameItem::followTicks()
+{
+    ticked = true;
+}
+
+bool GameItem::followsTicks() const
+{
+    return ticked;
+}
+
 void GameItem::startStep()
 {
-    if (Pace::isLockstep()) {
+    if (ticked) {
         stepAwaitsTick = true;
         return;
     }

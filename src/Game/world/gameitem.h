@@ -71,6 +71,10 @@ public:
     // Whether a step is under way: the step timer runs, or in a lockstep
     // run a step waits for the next tick.
     bool isStepping() const;
+    // From now on the item's steps wait for the game's tick (TickDriver),
+    // which also tells figures that meet: a lockstep run.
+    void followTicks();
+    bool followsTicks() const;
     // Lockstep: the tick has come; the step under way ends now, as its
     // timer would have ended it.
     void endStepAtTick();
@@ -124,6 +128,7 @@ protected:
     bool lastStepAdvanced = false;
     // Lockstep: a step has begun and waits for the next tick.
     bool stepAwaitsTick = false;
+    bool ticked = false;
 
 private:
     // Carries out the pen and brush changes that tree threads asked for.

@@ -42,7 +42,7 @@ void Player::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QW
     GameItem::paint(painter, option, widget);
     // Stays set until the next game clears it. In a lockstep run the tick
     // tests it.
-    if (!Pace::isLockstep() && collision())
+    if (!followsTicks() && collision())
         collided = true;
 }
 

@@ -257,7 +257,7 @@ void tst_ControllerThreaded::onlyAWakeMeantForTheActionEndsIt()
         QThread::msleep(1);
     QVERIFY(asked);
     for (int i = 0; i < 10; ++i) {
-        controller.finished.wakeAll();
+        controller.wakeWithoutCause();
         QThread::msleep(10);
     }
     QVERIFY(!run.done());

@@ -16,25 +16,25 @@
 
 namespace {
 
-// Behaves like the game's watchers: waits on the controller's event
-// condition until its stop flag is raised or the character stops thinking,
-// then clears the flag and fails. Its waits are long, so a wait that has to
-// run out shows that nobody woke it.
+// Behaves like the game's watchers: waits for the controller's move events
+// until its stop flag is raised or the character stops thinking, then
+// clears the flag and fails. Its waits are long (the event limit is 20 s),
+// so a wait that has to run out shows that nobody stopped it.
 class watcherNode : public btNodeType
 {
 public:
     bool run(btCharacter *self) override
     {
         Enemy *enemy = static_cast<Enemy *>(self);
-        {
-            AnnotatedLocker locker(&enemy->eventMutex);
-            waiting.release();
-            while (!stopFlag() && self->continueThinking()) {
-                if (!locker.wait(&enemy->eventCond, QDeadlineTimer(20000)))
-                    timedOut = true;
-            }
-            sawStop = stopFlag();
+        enemy->setTimeLimits(20000, 20000);
+        quint64 seen = enemy->moveEventsSoFar();
+        waiting.release();
+        Enemy::MoveWait result;
+        while ((result = enemy->waitForMoveEvent(this, seen)) != Enemy::MoveWait::Stopped) {
+            if (result == Enemy::MoveWait::TimedOut)
+                timedOut = true;
         }
+        sawStop = stopFlag();
         setStopFlag(false);
         return false;
     }
@@ -151,6 +151,7 @@ private slots:
     void stoppingTheCharacterReleasesWaitingChildren();
     void prototypesFollowChildren();
     void nestedParallelNodesStayWithinTheThreadBound();
+    void everyFigureMayTakeItsWholeBound();
 
 private:
     Enemy enemy;
@@ -352,6 +353,22 @@ void tst_btParallelNode::nestedParallelNodesStayWithinTheThreadBound()
     QVERIFY(!refused.isEmpty());
     QVERIFY2(refused.first().endsWith(QStringLiteral(" of mr. test fails: its 2 threads would pass the bound of 128 tree threads per figure or 256 in all")),
              qPrintable(refused.first()));
+}
+
+// With three figures the bound for all is at least three figures' bounds:
+// one figure's threads never leave another without any.
+void tst_btParallelNode::everyFigureMayTakeItsWholeBound()
+{
+    Enemy second;
+    Enemy third;
+    const QList<Enemy *> figures{&enemy, &second, &third};
+    for (Enemy *figure : figures)
+        QVERIFY2(Enemy::reserveTreeThreads(figure, Enemy::maxTreeThreadsPerFigure),
+                 qPrintable(QStringLiteral("figure %1 was refused").arg(figures.indexOf(figure) + 1)));
+    QVERIFY(!Enemy::reserveTreeThreads(&second, 1));
+    for (Enemy *figure : figures)
+        Enemy::releaseTreeThreads(figure, Enemy::maxTreeThreadsPerFigure);
+    QCOMPARE(Enemy::treeThreadsInUse(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_btParallelNode)

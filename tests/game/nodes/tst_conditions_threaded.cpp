@@ -63,9 +63,10 @@ private slots:
     void goalCellIsCollectedOnce();
     void keepCheckingRunsChildOncePerWake();
     void keepCheckingWithoutChildFails();
+    void keepCheckingDoesNotSpinOnItsChildsRefusals();
     void watchersNestUnderKeepChecking_data();
     void watchersNestUnderKeepChecking();
-    void noMoveEventIsLostWhileTheChildRuns();
+    void childsOwnEventsDoNotRunItAgain();
     void watcherTestsAtItsLimit();
 
     void isCloseResult_data();
@@ -291,6 +292,37 @@ void tst_Conditions::keepCheckingRunsChildOncePerWake()
     QCOMPARE(lines.count("yes it is"), 0);
 }
 
+// The child's own refused moves are move events too; they fall while the
+// child runs and must not run it again, or keepChecking spins (thousands of
+// runs a second) while its figure stands against the wall.
+void tst_Conditions::keepCheckingDoesNotSpinOnItsChildsRefusals()
+{
+    HeldFigures held;
+    auto *figure = held(new Guard(walls, QPoint(1, 1)));
+    Enemy controller(figure, nullptr);
+    QScopedPointer<btNode> node(makeNode("keepChecking"));
+    node->appendChild(makeNode("goLeftNode"));
+    ChaseLines lines;
+
+    TreeRun run([&] { return node->runBehavior(&controller); }, [&] { controller.stopThinking(); });
+    // Events from outside until the watch has seen one and run the child.
+    for (int i = 0; i < 500 && lines.count("is close enough") == 0; ++i) {
+        figure->goUp();
+        TreeRun::deliverEvents(10);
+    }
+    QVERIFY(lines.count("is close enough") >= 1);
+    const int first = lines.count("is close enough");
+    TreeRun::deliverEvents(500);
+    node->type()->setStopFlag(true);
+    controller.wakeWaiters();
+    QVERIFY(run.finish(5000));
+    QCOMPARE(run.result(), false);
+    // No event from outside since: the child's refusals are no reason for
+    // another run (the stop may add one).
+    const int later = lines.count("is close enough") - first;
+    QVERIFY2(later <= 1, qPrintable(QStringLiteral("%1 more runs").arg(later)));
+}
+
 void tst_Conditions::keepCheckingWithoutChildFails()
 {
     HeldFigures held;
@@ -343,11 +375,12 @@ void tst_Conditions::watchersNestUnderKeepChecking()
     QVERIFY(lines.count("yes it is") >= 1);
 }
 
-void tst_Conditions::noMoveEventIsLostWhileTheChildRuns()
+void tst_Conditions::childsOwnEventsDoNotRunItAgain()
 {
     // The child's first run makes a move event of its own (the figure's
-    // refused move, in the GUI thread) and fails; the watcher must see that
-    // event and run the child again, which then succeeds.
+    // refused move, in the GUI thread) and fails; that event is passed
+    // over, not a reason to run the child again. The next event from
+    // outside runs it again, and it succeeds.
     HeldFigures held;
     auto *figure = held(new Guard(walls, QPoint(1, 1)));
     Enemy controller(figure, nullptr);
@@ -364,7 +397,12 @@ void tst_Conditions::noMoveEventIsLostWhileTheChildRuns()
     };
 
     TreeRun run([&] { return node->runBehavior(&controller); }, [&] { controller.stopThinking(); });
-    TreeRun::deliverEvents(100);
+    for (int i = 0; i < 500 && check->runs == 0; ++i) {
+        figure->goUp();
+        TreeRun::deliverEvents(10);
+    }
+    TreeRun::deliverEvents(300);
+    QCOMPARE(check->runs.load(), 1);
     figure->goUp();
     QVERIFY(run.finish(5000));
     QVERIFY(run.result());

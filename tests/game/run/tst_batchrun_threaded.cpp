@@ -150,16 +150,16 @@ void tst_BatchRun::commandLine_data()
     QTest::addColumn<QStringList>("files");
 
     const QStringList run{"--headless", "--quiet", "--speed", "max", "--seed", "5", "--out", "out"};
-    const QStringList all{"game00000.png", "log.txt", "results.csv", "summary.json", "weights.csv"};
+    const QStringList all{"game00000.png", "log.txt", "results.csv", "summary.json", "visits.csv", "weights.csv"};
     QTest::newRow("one game") << (run + QStringList{"--games", "1"}) << 0 << QString() << all;
     QTest::newRow("no screenshots") << (run + QStringList{"--games", "1", "--no-screenshots"}) << 0 << QString()
-                                    << QStringList{"log.txt", "results.csv", "summary.json", "weights.csv"};
+                                    << QStringList{"log.txt", "results.csv", "summary.json", "visits.csv", "weights.csv"};
     QTest::newRow("a deeper output directory") << QStringList{"--headless", "--quiet", "--speed", "max", "--games", "1",
                                                               "--out", "out/a/b", "--no-screenshots"}
                                                << 0 << QString() << QStringList{"a"};
     QTest::newRow("a param that names a node") << (run + QStringList{"--games", "1", "--no-screenshots", "--param",
                                                                      "guard near.distance=3"})
-                                               << 0 << QString() << QStringList{"log.txt", "results.csv", "summary.json", "weights.csv"};
+                                               << 0 << QString() << QStringList{"log.txt", "results.csv", "summary.json", "visits.csv", "weights.csv"};
 
     auto bad = [&run](const char *name, const QStringList &arguments, const QString &error) {
         QTest::newRow(name) << (run + arguments) << 2 << error << QStringList();
@@ -276,7 +276,7 @@ void tst_BatchRun::documentProblemsDoNotStopAWindowRun()
     QByteArray document = mazeDocument({{10, wanderBody({"goUpNode"})}, {7, wanderBody({"goDownNode"})}});
     document.replace("<node nodetype=\"goUpNode\"/>", "<node nodetype=\"neitherThis\"/>");
     ChaseProcess interactive(document);
-    QVERIFY(interactive.start({"--headless", "--out", "out"}));
+    QVERIFY(interactive.start({"--headless", "--verbose", "--out", "out"}));
     QVERIFY2(interactive.waitForError("unknown node type \"neitherThis\"", 30000), interactive.errorTail().constData());
     QVERIFY(interactive.signal(SIGTERM));
     QVERIFY(interactive.waitForFinished(30000));
@@ -335,7 +335,7 @@ void tst_BatchRun::twentyGamesAgreeAcrossTheirRecords()
 QList<Row> rowsOfASecond(const QStringList &extra)
 {
     ChaseProcess chase(seeingGuardDocument());
-    if (!chase.start(QStringList{"--headless", "--speed", "max", "--no-screenshots", "--out", "out"} + extra)
+    if (!chase.start(QStringList{"--headless", "--verbose", "--speed", "max", "--no-screenshots", "--out", "out"} + extra)
         || !chase.waitForError("chase: entered a cell", 60000))
         return {};
     QTest::qWait(1000);
@@ -420,7 +420,7 @@ void tst_BatchRun::stepLimitEndsAStalledGame()
 void tst_BatchRun::sigtermEndsTheRunWithItsSummary()
 {
     ChaseProcess chase(stalledDocument());
-    QVERIFY(chase.start({"--headless", "--no-screenshots", "--out", "out"}));
+    QVERIFY(chase.start({"--headless", "--verbose", "--no-screenshots", "--out", "out"}));
     QVERIFY2(chase.waitForError("chase: enemyUp mr. brack 0", 60000), chase.errorTail().constData());
     QVERIFY(chase.signal(SIGTERM));
     QVERIFY(chase.waitForFinished(30000));
@@ -499,12 +499,12 @@ void tst_BatchRun::plotsAndThePublishedInterest()
     QCOMPARE(interest.size(), Plots::interestSize);
     const QImage visits(chase.filePath("out/visits.png"));
     QCOMPARE(visits.size(), Plots::visitsSize);
-    // The guard moved: some cell of the map is tinted, neither the maze's
-    // grey walls nor its white floor.
+    // The guard moved: some cell of the map is tinted teal, neither the
+    // maze's grey walls nor its white floor.
     bool tinted = false;
     for (int y = 0; y < visits.height() && !tinted; y += 4)
         for (int x = 0; x < visits.width() && !tinted; x += 4)
-            tinted = qRed(visits.pixel(x, y)) > qBlue(visits.pixel(x, y)) + 60;
+            tinted = qGreen(visits.pixel(x, y)) > qRed(visits.pixel(x, y)) + 60;
     QVERIFY(tinted);
 
     const QList<Row> rows = rowsOf(chase.read("out/results.csv"));

@@ -32,7 +32,7 @@ static QString describe(const RunOptions &options)
         .arg(parameters.join(QString()))
         .arg(options.quiet)
         .arg(options.anyOption)
-        + QStringLiteral(" plots=%1").arg(options.plots)
+        + QStringLiteral(" plots=%1 lockstep=%2").arg(options.plots).arg(options.lockstep)
         + QStringLiteral(" trees=%1,%2 trace=%3:%4 learning=%5|%6|%7 maze=%8")
               .arg(options.playerTree)
               .arg(options.guardTree)
@@ -141,6 +141,7 @@ void tst_CommandLine::parse_data()
              o.maxSteps = 500;
              o.parameters = {{"guard chase", "count", "3"}};
              o.quiet = true;
+             o.lockstep = true;
          }));
     good("plots", {"--plots"}, options([](RunOptions &o) { o.plots = true; }));
     good("values after =", {"--games=7", "--speed=0.25", "--seed=4294967295"}, options([](RunOptions &o) {
@@ -148,10 +149,25 @@ void tst_CommandLine::parse_data()
              o.speed = 0.25;
              o.seed = 4294967295u;
              o.seedGiven = true;
+             o.lockstep = true;
          }));
     good("speed max", {"--speed", "max"}, options([](RunOptions &o) { o.maxSpeed = true; }));
     good("seed 0", {"--seed", "0"}, options([](RunOptions &o) { o.seedGiven = true; }));
-    good("largest count", {"--games", "2147483647"}, options([](RunOptions &o) { o.games = 2147483647; }));
+    good("largest count", {"--games", "2147483647"}, options([](RunOptions &o) {
+             o.games = 2147483647;
+             o.lockstep = true;
+         }));
+    good("headless is deterministic without a seed", {"--headless"}, options([](RunOptions &o) {
+             o.headless = true;
+             o.lockstep = true;
+         }));
+    good("free batch", {"--games", "3", "--free"}, options([](RunOptions &o) { o.games = 3; }));
+    good("the window plays in real time", {"--speed", "10"}, options([](RunOptions &o) { o.speed = 10; }));
+    good("lockstep in the window", {"--lockstep"}, options([](RunOptions &o) { o.lockstep = true; }));
+    good("lockstep in a batch, as before", {"--games", "3", "--lockstep"}, options([](RunOptions &o) {
+             o.games = 3;
+             o.lockstep = true;
+         }));
     good("params in order, split at the last dot before the first =",
          {"--param", "a.b.c=1.5=x", "--param", "n.p=", "--param", "n.p=2"}, options([](RunOptions &o) {
              o.parameters = {{"a.b", "c", "1.5=x"}, {"n", "p", ""}, {"n", "p", "2"}};
@@ -214,12 +230,16 @@ void tst_CommandLine::parse_data()
     bad("list in a list", {"--param", "a.w=[[1],2]"}, "chase: --param: expected [UID:]NODE.PROPERTY=VALUE, got \"a.w=[[1],2]\" (a list holds no brackets)");
     bad("tree of no figure", {"--tree", "dog=7"}, "chase: --tree \"dog=7\": no figure \"dog\" (player or guard)");
     bad("tree without a uid", {"--tree", "guard=seven"}, "chase: --tree: expected FIGURE=UID (player or guard, a tree's uid), got \"guard=seven\"");
-    bad("trace without lockstep", {"--trace"}, "chase: --trace: needs --lockstep (and --seed): a trace is of a deterministic run");
+    bad("trace without lockstep", {"--trace"}, "chase: --trace: needs the deterministic engine (--lockstep, the default of a batch run; not --free): a trace is of a deterministic run");
+    bad("trace of a free run", {"--games", "2", "--free", "--trace"}, "chase: --trace: needs the deterministic engine (--lockstep, the default of a batch run; not --free): a trace is of a deterministic run");
+    bad("replay of a free engine", {"--replay", "run", "--game", "1", "--free"}, "chase: --free is no option of --replay");
     bad("trace of game 0", {"--lockstep", "--seed", "1", "--trace", "0,3"}, "chase: --trace: expected game numbers from 1 as 5,17, got \"0,3\"");
     bad("learning from a missing file", {"--load-learning", "none.json"}, "chase: --load-learning \"none.json\": no such file");
+    bad("lockstep and free", {"--games", "3", "--lockstep", "--free"}, "chase: --lockstep and --free: give one of them");
     bad("out empty", {"--out="}, "chase: --out: expected a directory, got \"\"");
     bad("missing document", {"--document", "none.xml"}, "chase: --document \"none.xml\": no such file");
     bad("document is a directory", {"--document", "adir"}, "chase: --document \"adir\": not a regular file");
+    bad("quiet and verbose", {"--quiet", "--verbose"}, "chase: --quiet and --verbose: give one of them");
     bad("document is a device", {"--document", "/dev/null"}, "chase: --document \"/dev/null\": not a regular file");
     bad("an option as the document's value", {"--document", "--quiet"}, "chase: --document \"--quiet\": no such file");
     bad("number checked before the document", {"--document", "none.xml", "--games", "0", "--out", "new"},
@@ -278,8 +298,14 @@ void tst_CommandLine::helpAndVersion()
     if (start.startsWith("Usage")) {
         for (const char *option : {"--document <FILE>", "--out <DIR>", "--headless", "--no-screenshots", "--games <N>",
                                    "--speed <X>", "--seed <S>", "--max-steps <T>", "--param <[UID:]NODE.PROPERTY=VALUE>", "--tree <FIGURE=UID>", "--maze <FILE>", "--trace <GAMES>", "--save-learning <FILE>", "--load-learning <FILE>", "--freeze-learning",
-                                   "--quiet", "--check", "--dump-trees <OUTPUT>", "--plots", "--lockstep", "--version"})
+                                   "--quiet", "--verbose", "--check", "--dump-trees <OUTPUT>", "--plots", "--lockstep", "--free", "--version"})
             QVERIFY2(result.text.contains(option), option);
+        // The help ends with examples and then the exit codes.
+        const QString ending = result.text.section("\nExamples:\n", 1);
+        QVERIFY2(ending.contains("  chase --headless "), qPrintable(result.text));
+        const QString codes = ending.section("\nExit codes:\n", 1);
+        for (const char *code : {"\n  0  ", "\n  1  ", "\n  2  "})
+            QVERIFY2(("\n" + codes).contains(code), qPrintable(codes));
     } else {
         QCOMPARE(result.text, start);
     }

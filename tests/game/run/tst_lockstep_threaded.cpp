@@ -53,12 +53,13 @@ QByteArray withoutDuration(const QByteArray &table)
     return lines.join('\n');
 }
 
-// summary.json without the figures that the wall clock gives.
+// summary.json without the figures that the wall clock and the machine
+// give.
 QJsonObject withoutWallClock(const QByteArray &summary)
 {
     QJsonObject object = QJsonDocument::fromJson(summary).object();
-    object.remove(QStringLiteral("wall_time_ms"));
-    object.remove(QStringLiteral("games_per_minute"));
+    for (const char *key : {"wall_time_ms", "games_per_minute", "load_average", "cores", "cores_online"})
+        object.remove(QLatin1String(key));
     QJsonObject length = object.value(QStringLiteral("game_length")).toObject();
     length.remove(QStringLiteral("ms"));
     object.insert(QStringLiteral("game_length"), length);
@@ -239,17 +240,47 @@ private slots:
         }
     }
 
-    void needsASeed()
+    // A batch run is deterministic without being asked; without --seed it
+    // draws one and writes it, and that seed plays its games again.
+    void aBatchRunWithoutASeedCanBeRepeated()
     {
-        ChaseProcess chase(shippedDocument());
-        QVERIFY(chase.run({"--headless", "--lockstep", "--games", "1", "--out", "run"}, 30000));
-        QCOMPARE(chase.exitCode(), 2);
-        QCOMPARE(chase.standardError().trimmed(), QStringLiteral("chase: --lockstep: needs --seed, so that the run can be repeated"));
-        QVERIFY(!QFile::exists(chase.filePath(QStringLiteral("run"))));
+        const QStringList run{"--headless", "--quiet", "--no-screenshots", "--speed", "max", "--games", "3",
+                              "--max-steps", "60", "--out", "run"};
+        ChaseProcess drawn(shippedDocument()), again(shippedDocument());
+        QVERIFY(drawn.run(run, runLimitMs));
+        QCOMPARE(drawn.exitCode(), 0);
+        const QJsonObject summary = QJsonDocument::fromJson(drawn.read(QStringLiteral("run/summary.json"))).object();
+        QCOMPARE(summary.value("engine").toString(), QStringLiteral("lockstep"));
+        QCOMPARE(summary.value("seed_given"), QJsonValue(false));
+        // How and where it was played.
+        QCOMPARE(summary.value("speed").toString(), QStringLiteral("max"));
+        QCOMPARE(summary.value("max_steps").toInt(), 60);
+        QCOMPARE(summary.value("version").toString(), QStringLiteral(CHASE_VERSION));
+        QVERIFY(!summary.value("commit").toString().isEmpty());
+        QVERIFY(!summary.value("describe").toString().isEmpty());
+        QVERIFY(summary.value("cores").toInt() >= 1);
+        QVERIFY(summary.value("cores").toInt() <= summary.value("cores_online").toInt());
+        for (const char *moment : {"start", "end"})
+            QCOMPARE(summary.value("load_average").toObject().value(QLatin1String(moment)).toArray().size(), 3);
+
+        const QString seed = QString::number(summary.value("seed").toInteger());
+        const bool pin = !QStandardPaths::findExecutable(QStringLiteral("taskset")).isEmpty();
+        if (pin)
+            again.setLauncher({QStringLiteral("taskset"), QStringLiteral("-c"), QStringLiteral("0")});
+        QVERIFY(again.run(run + QStringList{"--seed", seed}, runLimitMs));
+        QCOMPARE(again.exitCode(), 0);
+        QCOMPARE(again.read(QStringLiteral("run/log.txt")), drawn.read(QStringLiteral("run/log.txt")));
+        QCOMPARE(withoutDuration(again.read(QStringLiteral("run/results.csv"))),
+                 withoutDuration(drawn.read(QStringLiteral("run/results.csv"))));
+        if (pin) {
+            const QJsonObject pinned = QJsonDocument::fromJson(again.read(QStringLiteral("run/summary.json"))).object();
+            QCOMPARE(pinned.value("cores").toInt(), 1);
+        }
     }
 
-    // A tree that never waits cannot stop the clock: after the bound the
-    // tick goes ahead, says so, and the run is marked.
+    // A tree that never waits cannot stop the clock: after a bound on its
+    // loop passes it pauses for a tick, so the game goes on and the run
+    // stays deterministic; the same seed plays the same games again.
     void aTreeThatNeverWaitsDoesNotStopTheClock()
     {
         const QByteArray spinning = withPlayerTree(
@@ -259,19 +290,20 @@ private slots:
             "<property name=\"distance\" value=\"3\"/>"
             "</node></behaviortree>");
         QVERIFY(!spinning.isEmpty());
-        ChaseProcess chase(spinning);
-        QVERIFY(chase.run({"--headless", "--no-screenshots", "--lockstep", "--speed", "max", "--seed", "3",
-                           "--games", "2", "--max-steps", "20", "--out", "run"},
-                          120000));
-        QCOMPARE(chase.exitCode(), 0);
-        QVERIFY2(chase.errorLinesWith(QStringLiteral("without waiting: this run is not deterministic")) >= 1,
-                 chase.errorTail().constData());
-        QVERIFY(chase.errorLinesWith(QStringLiteral("goes ahead without the tree")) >= 1);
-        QVERIFY(chase.errorLinesWith(QStringLiteral("of mr. tellman")) >= 1);
-        const QJsonObject summary = QJsonDocument::fromJson(chase.read(QStringLiteral("run/summary.json"))).object();
-        QCOMPARE(summary.value("games").toInt(), 2);
-        QCOMPARE(summary.value("outcomes").toObject().value("limit").toInt(), 2);
-        QCOMPARE(summary.value("deterministic"), QJsonValue(false));
+        QByteArray logs[2];
+        for (QByteArray &log : logs) {
+            ChaseProcess chase(spinning);
+            QVERIFY(chase.run({"--headless", "--quiet", "--no-screenshots", "--lockstep", "--speed", "max", "--seed", "3",
+                               "--games", "2", "--max-steps", "20", "--out", "run"},
+                              120000));
+            QCOMPARE(chase.exitCode(), 0);
+            const QJsonObject summary = QJsonDocument::fromJson(chase.read(QStringLiteral("run/summary.json"))).object();
+            QCOMPARE(summary.value("games").toInt(), 2);
+            QCOMPARE(summary.value("outcomes").toObject().value("limit").toInt(), 2);
+            QCOMPARE(summary.value("deterministic"), QJsonValue(true));
+            log = chase.read(QStringLiteral("run/results.csv"));
+        }
+        QCOMPARE(withoutDuration(logs[0]), withoutDuration(logs[1]));
     }
 };
 

@@ -299,9 +299,9 @@ void tst_Workflow::traceCanBeLimitedToGames()
     QCOMPARE(some.value(2), all.value(2));
     QCOMPARE(some.value(3), all.value(3));
 
-    QVERIFY(chase.run({"--headless", "--games", "1", "--seed", "1", "--trace"}, 30000));
+    QVERIFY(chase.run({"--headless", "--games", "1", "--seed", "1", "--free", "--trace"}, 30000));
     QCOMPARE(chase.exitCode(), 2);
-    QVERIFY(chase.standardError().endsWith("chase: --trace: needs --lockstep (and --seed): a trace is of a deterministic run\n"));
+    QVERIFY(chase.standardError().endsWith("chase: --trace: needs the deterministic engine (--lockstep, the default of a batch run; not --free): a trace is of a deterministic run\n"));
 }
 
 void tst_Workflow::chosenTreeIsTheOneThatRuns()
@@ -515,13 +515,13 @@ void tst_Workflow::replayInTheWindowPlaysTheRecordedGame()
 void tst_Workflow::replayNeedsADeterministicRunOfTheSameDocument()
 {
     ChaseProcess chase(shippedDocument());
-    QVERIFY2(chase.run({"--headless", "--quiet", "--seed", "1", "--speed", "max", "--max-steps", "100", "--games", "1",
+    QVERIFY2(chase.run({"--headless", "--quiet", "--free", "--seed", "1", "--speed", "max", "--max-steps", "100", "--games", "1",
                         "--no-screenshots", "--out", "free"},
                        120000),
              chase.errorTail().constData());
     QVERIFY(chase.run({"--replay", "free", "--game", "1", "--headless", "--out", "x"}, 30000));
     QCOMPARE(chase.exitCode(), 2);
-    QVERIFY(chase.standardError().endsWith("chase: --replay \"free\": not a deterministic run (--lockstep with --seed, kept throughout): its games cannot be played again\n"));
+    QVERIFY(chase.standardError().endsWith("chase: --replay \"free\": not a deterministic run (the lockstep clock kept throughout, not --free): its games cannot be played again\n"));
 
     QVERIFY2(chase.run(batch(2), 120000), chase.errorTail().constData());
     QVERIFY(chase.run({"--replay", "run", "--game", "3", "--headless", "--out", "x"}, 30000));

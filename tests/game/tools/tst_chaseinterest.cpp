@@ -386,6 +386,11 @@ void tst_ChaseInterest::helpAndVersion()
     for (const char *option : {"--p1 <X>", "--p2 <X>", "--p3 <X>", "--weights <G,D,E>", "--tmax <T>",
                                "--tmin <T>", "--sd <sample|population>", "LOG..."})
         QVERIFY2(help.out.contains(option), option);
+    // It ends with an example and the exit codes.
+    const QByteArray ending = help.out.mid(help.out.indexOf("\nExample:\n"));
+    QVERIFY2(ending.contains("\n  chase-interest ") && ending.contains("\nExit codes:\n  0  "), help.out.constData());
+    QVERIFY2(help.out.endsWith(QByteArray("  2  bad options, or a log that cannot be read (nothing on stdout)\n")),
+             help.out.constData());
 
     Result version;
     QVERIFY(run({"--version"}, &version));

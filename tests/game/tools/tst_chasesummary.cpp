@@ -14,12 +14,14 @@ private slots:
     void initTestCase();
     void markdownTable();
     void csvRows();
+    void poolGroupsRunsThatDifferOnlyInTheirSeed();
     void publishedInterest_data();
     void publishedInterest();
     void unreadableRunsAreNamed_data();
     void unreadableRunsAreNamed();
     void badOptions_data();
     void badOptions();
+    void help();
 
 private:
     struct Result
@@ -100,10 +102,10 @@ void tst_ChaseSummary::markdownTable()
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.err, QString());
     const QStringList expected{
-        "| run | games | caught % | guard steps to a capture, mean [95% interval] | interest | published I |",
-        "|---|---:|---:|---|---:|---:|",
-        "| chooser.weight=1 test.osbt.xml seed 1 | 4 | 75.0 | 40.0 [15.2, 64.8] | 0.410 | 0.523 |",
-        "| chooser.weight=2 test.osbt.xml seed 2 | 3 | 66.7 | 15.0 [-48.5, 78.5] | 0.300 | 0.767* |",
+        "| run | directory | games | caught % | guard steps to a capture, mean [95% interval] | interest | published I |",
+        "|---|---|---:|---:|---|---:|---:|",
+        "| chooser.weight=1 test.osbt.xml free speed max seed 1 | weight-1 | 4 | 75.0 | 40.0 [15.2, 64.8] | 0.410 | 0.523 |",
+        "| chooser.weight=2 test.osbt.xml free speed 1 limit 30 seed 2 | weight-2 | 3 | 66.7 | 15.0 [-48.5, 78.5] | 0.300 | 0.767* |",
         "",
         "\\* computed from results.csv and log.txt with the default parameters",
         "",
@@ -126,10 +128,42 @@ void tst_ChaseSummary::csvRows()
     QCOMPARE(second.size(), 14);
     QVERIFY(qAbs(second.at(12).toDouble() - handComputedI()) < 1e-12);
     second[12] = "I";
-    QCOMPARE(second.join(','), "chooser.weight=2 test.osbt.xml seed 2,weight-2,chooser.weight=2,test.osbt.xml,2,3,2,"
+    QCOMPARE(second.join(','), "chooser.weight=2 test.osbt.xml free speed 1 limit 30 seed 2,weight-2,chooser.weight=2,test.osbt.xml,2,3,2,"
                                "66.66666666666667,15,-48.5310236808,78.5310236808,0.3,I,log");
-    QCOMPARE(lines.at(2), "chooser.weight=1 test.osbt.xml seed 1,weight-1,chooser.weight=1,test.osbt.xml,1,4,3,75,40,"
+    QCOMPARE(lines.at(2), "chooser.weight=1 test.osbt.xml free speed max seed 1,weight-1,chooser.weight=1,test.osbt.xml,1,4,3,75,40,"
                           "15.158,64.842,0.41,0.523,summary");
+}
+
+// weight-1 (seed 1: steps 30, 40, 50 caught, one win), a copy of it with
+// seed 5 and weight-2's games (10, 20 caught, one limit), and weight-2
+// itself, which has other parameters. With two runs a resample holds
+// either run twice or both, so the intervals span the two runs' figures.
+void tst_ChaseSummary::poolGroupsRunsThatDifferOnlyInTheirSeed()
+{
+    const QString first = copyOfRun("weight-1", "pool-seed-1");
+    const QString fifth = copyOfRun("weight-1", "pool-seed-5");
+    QFile::remove(fifth + "/results.csv");
+    QVERIFY(QFile::copy(runs + "/weight-2/results.csv", fifth + "/results.csv"));
+    QFile summaryFile(fifth + "/summary.json");
+    QVERIFY(summaryFile.open(QIODevice::ReadWrite));
+    QByteArray summary = summaryFile.readAll();
+    summary.replace("\"seed\": 1", "\"seed\": 5");
+    QVERIFY(summaryFile.resize(0));
+    summaryFile.write(summary);
+    summaryFile.close();
+
+    Result result, again;
+    QVERIFY(run({"--pool", first, "weight-2", fifth}, &result));
+    QVERIFY(run({"--pool", first, "weight-2", fifth}, &again));
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QString());
+    const QStringList lines = result.out.split('\n');
+    QCOMPARE(lines.value(2), QStringLiteral("| chooser.weight=1 test.osbt.xml free speed max | 2 | 7 | 5 / 1 / 1 | 70.8 [66.7, 75.0] "
+                                            "| 27.5 [15.0, 40.0] | 30.0 [15.0, 40.0] | %1, %2 |").arg(first, fifth));
+    QCOMPARE(lines.value(3), QStringLiteral("| chooser.weight=2 test.osbt.xml free speed 1 limit 30 | 1 | 3 | 2 / 0 / 1 "
+                                            "| 66.7 | 15.0 | 15.0 | weight-2 |"));
+    // Seeded: the same table every time.
+    QCOMPARE(again.out, result.out);
 }
 
 void tst_ChaseSummary::publishedInterest_data()
@@ -243,6 +277,18 @@ void tst_ChaseSummary::badOptions()
     QCOMPARE(result.exitCode, 2);
     QCOMPARE(result.out, QString());
     QVERIFY2(result.err.startsWith(message + "\n"), qPrintable(result.err));
+}
+
+// The help ends with an example and the exit codes.
+void tst_ChaseSummary::help()
+{
+    Result result;
+    QVERIFY(run({"--help"}, &result));
+    QCOMPARE(result.exitCode, 0);
+    const QString ending = result.out.section("\nExample:\n", 1);
+    QVERIFY2(ending.startsWith("  chase-summary "), qPrintable(result.out));
+    QVERIFY2(ending.contains("\nExit codes:\n  0  "), qPrintable(result.out));
+    QVERIFY2(result.out.endsWith("  2  bad options\n"), qPrintable(result.out));
 }
 
 QTEST_MAIN(tst_ChaseSummary)

@@ -46,7 +46,16 @@ void tst_InterestChart::pointsFollowTheGames()
     QStringList names;
     for (QAbstractSeries *series : chart.chart()->series())
         names << series->name();
-    QCOMPARE(names, (QStringList{"Interest", "Challenge", "Behaviour", "Spatial", "Published I"}));
+    // Spelt as the panel's labels are.
+    QCOMPARE(names, (QStringList{"Interest", "Challenge", "Behavior", "Spatial", "Published I"}));
+    // Both axes say what they count; the title names the run once it has a label.
+    QList<QString> axes;
+    for (QAbstractAxis *axis : chart.chart()->axes())
+        axes << axis->titleText();
+    QCOMPARE(axes, (QList<QString>{"Game", "Score (0 to 1)"}));
+    QCOMPARE(chart.chart()->title(), QStringLiteral("Interest over games"));
+    chart.setRunLabel("guard near.distance=5 test.osbt.xml seed 1");
+    QCOMPARE(chart.chart()->title(), QStringLiteral("Interest over games: guard near.distance=5 test.osbt.xml seed 1"));
     QCOMPARE(chart.history().size(), 2);
     QCOMPARE(chart.history().last().published, 0.61);
 }

@@ -1,5 +1,6 @@
 // The main window: its layout, the panel at start, the direction buttons
 // and the keyboard on the maze view, Reset, and a start without a document.
+#include <QDockWidget>
 #include <QGraphicsView>
 #include <QLCDNumber>
 #include <QLabel>
@@ -56,33 +57,33 @@ void tst_MainWindow::layout_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("className");
-    QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("text");
-    QTest::newRow("view") << "graphicsView" << "QGraphicsView" << QRect(20, 0, 350, 350) << "";
-    QTest::newRow("right") << "pushButton" << "QPushButton" << QRect(480, 60, 51, 27) << "Right";
-    QTest::newRow("down") << "pushButton_2" << "QPushButton" << QRect(430, 90, 51, 27) << "Down";
-    QTest::newRow("up") << "pushButton_3" << "QPushButton" << QRect(430, 30, 51, 27) << "Up";
-    QTest::newRow("left") << "pushButton_4" << "QPushButton" << QRect(380, 60, 51, 27) << "Left";
-    QTest::newRow("reset") << "pushButton_5" << "QPushButton" << QRect(380, 130, 75, 23) << "Reset";
-    QTest::newRow("next game") << "pushButton_6" << "QPushButton" << QRect(460, 130, 75, 23) << "Next Game";
-    QTest::newRow("calculate") << "pushButton_7" << "QPushButton" << QRect(400, 170, 111, 23) << "Calculate Interest";
-    QTest::newRow("interest label") << "label" << "QLabel" << QRect(390, 204, 54, 20) << "Interest:";
-    QTest::newRow("interest") << "interest" << "QLineEdit" << QRect(450, 210, 71, 21) << "";
-    QTest::newRow("challenge") << "interest_2" << "QLineEdit" << QRect(450, 240, 71, 21) << "";
-    QTest::newRow("challenge label") << "label_2" << "QLabel" << QRect(390, 240, 66, 20) << "Challenge:";
-    QTest::newRow("behavior") << "interest_3" << "QLineEdit" << QRect(450, 270, 71, 21) << "";
-    QTest::newRow("behavior label") << "label_3" << "QLabel" << QRect(390, 270, 60, 20) << "Behavior:";
-    QTest::newRow("spatial") << "interest_4" << "QLineEdit" << QRect(450, 300, 71, 21) << "";
-    QTest::newRow("spatial label") << "label_4" << "QLabel" << QRect(390, 300, 50, 20) << "Spatial:";
-    QTest::newRow("game label") << "label_5" << "QLabel" << QRect(390, 330, 46, 14) << "Game:";
-    QTest::newRow("game counter") << "lcdNumber" << "QLCDNumber" << QRect(450, 330, 64, 23) << "";
+    QTest::newRow("view") << "graphicsView" << "QGraphicsView" << "";
+    QTest::newRow("right") << "pushButton" << "QPushButton" << "Right";
+    QTest::newRow("down") << "pushButton_2" << "QPushButton" << "Down";
+    QTest::newRow("up") << "pushButton_3" << "QPushButton" << "Up";
+    QTest::newRow("left") << "pushButton_4" << "QPushButton" << "Left";
+    QTest::newRow("reset") << "pushButton_5" << "QPushButton" << "Reset";
+    QTest::newRow("next game") << "pushButton_6" << "QPushButton" << "Next Game";
+    QTest::newRow("calculate") << "pushButton_7" << "QPushButton" << "Calculate Interest";
+    QTest::newRow("interest label") << "label" << "QLabel" << "Interest:";
+    QTest::newRow("interest") << "interest" << "QLineEdit" << "";
+    QTest::newRow("challenge") << "interest_2" << "QLineEdit" << "";
+    QTest::newRow("challenge label") << "label_2" << "QLabel" << "Challenge:";
+    QTest::newRow("behavior") << "interest_3" << "QLineEdit" << "";
+    QTest::newRow("behavior label") << "label_3" << "QLabel" << "Behavior:";
+    QTest::newRow("spatial") << "interest_4" << "QLineEdit" << "";
+    QTest::newRow("spatial label") << "label_4" << "QLabel" << "Spatial:";
+    QTest::newRow("game label") << "label_5" << "QLabel" << "Game:";
+    QTest::newRow("game counter") << "lcdNumber" << "QLCDNumber" << "";
 }
 
+// The widgets keep their names, classes and texts; the figures' fields
+// take no typed text, and each label names its field for the keyboard.
 void tst_MainWindow::layout()
 {
     QFETCH(QString, name);
     QFETCH(QString, className);
-    QFETCH(QRect, geometry);
     QFETCH(QString, text);
     MazeDirectory directory;
     QTest::ignoreMessage(QtDebugMsg, "Could not open behavior tree file");
@@ -90,15 +91,19 @@ void tst_MainWindow::layout()
     QWidget *widget = window.findChild<QWidget *>(name);
     QVERIFY(widget);
     QCOMPARE(widget->metaObject()->className(), className.toLatin1());
-    QCOMPARE(widget->parentWidget(), window.centralWidget());
-    QCOMPARE(widget->geometry(), geometry);
+    QVERIFY(window.centralWidget()->isAncestorOf(widget));
     if (auto *button = qobject_cast<QPushButton *>(widget))
         QCOMPARE(button->text(), text);
-    if (auto *label = qobject_cast<QLabel *>(widget))
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
         QCOMPARE(label->text(), text);
+        QVERIFY(label->buddy());
+    }
     if (auto *field = qobject_cast<QLineEdit *>(widget)) {
         QVERIFY(field->text().isEmpty());
-        QVERIFY(!field->isReadOnly());
+        QVERIFY(field->isReadOnly());
+        field->setFocus();
+        QTest::keyClicks(field, "12");
+        QVERIFY(field->text().isEmpty());
     }
 }
 
@@ -108,43 +113,44 @@ void tst_MainWindow::windowFrame()
     QTest::ignoreMessage(QtDebugMsg, "Could not open behavior tree file");
     MainWindow window;
     QCOMPARE(window.objectName(), QString("MainWindow"));
-    QCOMPARE(window.windowTitle(), QString("MainWindow"));
-    QCOMPARE(window.size(), QSize(538, 417));
+    QCOMPARE(window.windowTitle(), QString("test.osbt.xml — chase"));
     QCOMPARE(window.centralWidget()->objectName(), QString("centralWidget"));
     QCOMPARE(window.menuBar()->objectName(), QString("menuBar"));
-    // One menu, View, whose entries open the Trees dock and the interest
-    // chart and lay the heat map over the maze; without a document there
-    // are no visits to show.
     const QList<QAction *> menus = window.menuBar()->actions();
-    QCOMPARE(menus.size(), 1);
-    QCOMPARE(menus.first()->text(), QString("View"));
-    QVERIFY(menus.first()->menu());
-    const QList<QAction *> entries = menus.first()->menu()->actions();
-    QStringList texts;
-    for (QAction *entry : entries) {
-        texts << entry->text();
+    QStringList menuTexts;
+    for (QAction *menu : menus)
+        menuTexts << menu->text();
+    QCOMPARE(menuTexts, QStringList({"&File", "View", "&Help"}));
+    const auto entriesOf = [](QAction *menu) {
+        QStringList texts;
+        for (QAction *entry : menu->menu()->actions()) {
+            if (!entry->isSeparator())
+                texts << entry->text();
+        }
+        return texts;
+    };
+    QCOMPARE(entriesOf(menus.at(0)), QStringList({"&Open document…", "&Quit"}));
+    QCOMPARE(entriesOf(menus.at(2)), QStringList({"&Keys", "&About chase"}));
+    // View opens the Trees dock and the interest chart, lays the heat map
+    // over the maze and shows the legend; without a document there are no
+    // visits to show.
+    const QList<QAction *> entries = menus.at(1)->menu()->actions();
+    QCOMPARE(entriesOf(menus.at(1)), QStringList({"Trees", "Interest over games", "Visits", "Legend"}));
+    for (QAction *entry : entries)
         QVERIFY(entry->isCheckable());
-        QVERIFY(!entry->isChecked());
-    }
-    QCOMPARE(texts, QStringList({"Trees", "Interest over games", "Visits"}));
-    QVERIFY(!entries.last()->isEnabled());
+    QVERIFY(!entries.at(2)->isEnabled());
+    QVERIFY(!window.legendDock()->isHidden());
     QCOMPARE(window.statusBar()->objectName(), QString("statusBar"));
-    auto *toolBar = window.findChild<QToolBar *>("mainToolBar");
-    QVERIFY(toolBar);
-    QCOMPARE(window.toolBarArea(toolBar), Qt::TopToolBarArea);
-    QVERIFY(toolBar->actions().isEmpty());
+    // The empty tool bar is gone.
+    QVERIFY(window.findChildren<QToolBar *>().isEmpty());
 
     auto *view = window.findChild<QGraphicsView *>("graphicsView");
     QCOMPARE(view->scene(), window.scene());
     QCOMPARE(view->sceneRect(), QRectF(0, 0, 300, 300));
-    QCOMPARE(view->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
-    QCOMPARE(view->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
-    QCOMPARE(view->maximumSize(), QSize(350, 350));
     auto *lcd = window.findChild<QLCDNumber *>("lcdNumber");
     QCOMPARE(lcd->frameShape(), QFrame::NoFrame);
     QCOMPARE(lcd->frameShadow(), QFrame::Plain);
     QVERIFY(lcd->smallDecimalPoint());
-    QCOMPARE(lcd->segmentStyle(), QLCDNumber::Flat);
 }
 
 void tst_MainWindow::labelsFitTheirText_data()
@@ -154,18 +160,26 @@ void tst_MainWindow::labelsFitTheirText_data()
         QTest::newRow(name) << name;
 }
 
-// With the default font, no label's text is cut at its right edge.
+// With the default font, no label's text is cut at its right edge, and no
+// label reaches into its field.
 void tst_MainWindow::labelsFitTheirText()
 {
     QFETCH(QString, name);
     MazeDirectory directory;
     QTest::ignoreMessage(QtDebugMsg, "Could not open behavior tree file");
     MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *label = window.findChild<QLabel *>(name);
     QVERIFY(label);
     const int needed = QFontMetrics(label->font()).horizontalAdvance(label->text());
     QVERIFY2(label->contentsRect().width() >= needed,
              qPrintable(QStringLiteral("%1 needs %2 pixels, has %3").arg(label->text()).arg(needed).arg(label->contentsRect().width())));
+    QWidget *field = label->buddy();
+    const QRect labelArea(label->mapTo(&window, QPoint(0, 0)), label->size());
+    const QRect fieldArea(field->mapTo(&window, QPoint(0, 0)), field->size());
+    QVERIFY2(labelArea.right() < fieldArea.left(), qPrintable(QStringLiteral("%1 ends at %2, its field starts at %3")
+                                                                 .arg(label->text()).arg(labelArea.right()).arg(fieldArea.left())));
 }
 
 void tst_MainWindow::panelAtStart()
@@ -181,7 +195,7 @@ void tst_MainWindow::panelAtStart()
     ChaseLines lines;
     QTest::mouseClick(window.findChild<QPushButton *>("pushButton_7"), Qt::LeftButton);
     for (const QString &name : fields)
-        QCOMPARE(window.findChild<QLineEdit *>(name)->text(), QString("0"));
+        QCOMPARE(window.findChild<QLineEdit *>(name)->text(), QString("0.0000"));
     QCOMPARE(lines.lines().size(), 7);
     QCOMPARE(lcd->intValue(), 0);
     // "Next Game" does nothing.

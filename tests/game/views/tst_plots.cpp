@@ -42,7 +42,8 @@ void tst_Plots::writesBothPictures()
                                               {0.6, 0.4, 0.7, 0.6, 0.7}};
 
     QString error;
-    QVERIFY2(Plots::write(directory.path(), games, &record, &error), qPrintable(error));
+    QVERIFY2(Plots::write(directory.path(), games, &record, "guard near.distance=5 test.osbt.xml seed 1", &error),
+             qPrintable(error));
     QVERIFY(error.isEmpty());
 
     const QImage interest(directory.filePath("interest.png"));
@@ -63,14 +64,32 @@ void tst_Plots::writesBothPictures()
     const QImage visits(directory.filePath("visits.png"));
     QVERIFY(!visits.isNull());
     QCOMPARE(visits.size(), Plots::visitsSize);
-    const double scale = double(Plots::visitsSize.width()) / (Board::size * Board::cellSize);
-    const auto at = [&](QPoint cell) { return visits.pixelColor((Board::centreOf(cell) * scale).toPoint()); };
+    const double scale = double(Plots::visitsMapSize) / (Board::size * Board::cellSize);
+    const auto inMap = [&](QPointF point) { return (point * scale + QPointF(0, Plots::visitsTitleHeight)).toPoint(); };
+    const auto at = [&](QPoint cell) { return visits.pixelColor(inMap(Board::centreOf(cell) + QPointF(6, 6))); };
     const QColor most = at({6, 6});
     const QColor once = at({7, 6});
-    QVERIFY2(most.red() > 130 && most.green() < 40, qPrintable(most.name()));
-    QVERIFY2(once.green() > most.green() + 100, qPrintable(once.name()));
+    // Teal, far from red; the more entries, the darker.
+    QVERIFY2(most.red() < 40 && most.green() > 60 && most.blue() > 60, qPrintable(most.name()));
+    QVERIFY2(once.lightness() > most.lightness() + 80, qPrintable(once.name()));
     QCOMPARE(at({2, 2}), QColor(Qt::white));
     QVERIFY(at({1, 1}).lightness() < 100);
+    // The goals and the start cells are marked.
+    const auto markAt = [&](QPoint cell, QPointF offset) { return visits.pixelColor(inMap(Board::centreOf(cell) + offset)); };
+    const QColor goal = markAt({4, 3}, QPointF(-7.5, 0));
+    QVERIFY2(goal.blue() > 150 && goal.red() < 100, qPrintable(goal.name()));
+    const QColor playerRing = markAt(Board::playerStart, QPointF(0, -8));
+    QVERIFY2(playerRing.red() > 150 && playerRing.blue() > 150 && playerRing.green() < 80, qPrintable(playerRing.name()));
+    const QColor guardRing = markAt(Board::guardStart, QPointF(0, -8));
+    QVERIFY2(guardRing.red() > 180 && guardRing.green() > 80 && guardRing.blue() < 60, qPrintable(guardRing.name()));
+    // The title band holds text; the key below holds the scale from pale to dark.
+    bool titled = false;
+    for (int y = 0; y < Plots::visitsTitleHeight && !titled; ++y)
+        for (int x = 0; x < visits.width() && !titled; ++x)
+            titled = visits.pixelColor(x, y).lightness() < 100;
+    QVERIFY(titled);
+    const int keyRow = Plots::visitsTitleHeight + Plots::visitsMapSize + 18;
+    QVERIFY(visits.pixelColor(72, keyRow).lightness() > visits.pixelColor(268, keyRow).lightness() + 80);
 }
 
 void tst_Plots::replacesEarlierPictures()

@@ -21,6 +21,7 @@
 #include "pace.h"
 #include "replaycontrol.h"
 #include "threadrandom.h"
+#include "tickdriver.h"
 
 class tst_ReplayControl : public QObject
 {
@@ -62,13 +63,15 @@ void tst_ReplayControl::transportStepsThroughTheRecordedGame()
     QVERIFY(pause && step);
 
     pause->trigger();
-    const quint64 pausedAt = Enemy::ticksSoFar();
+    QSignalSpy ticks(window.scene()->tickDriver(), &TickDriver::ticked);
     QTest::qWait(200);
-    QCOMPARE(Enemy::ticksSoFar(), pausedAt);
+    QCOMPARE(ticks.count(), 0);
     Agent *guard = window.scene()->guardFigures().constFirst();
     const QPoint before = guard->currentSquare();
     step->trigger();
-    QCOMPARE(Enemy::ticksSoFar(), pausedAt + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ticks.count(), 1, 10000);
+    QTest::qWait(200);
+    QCOMPARE(ticks.count(), 1);
     QVERIFY((guard->currentSquare() - before).manhattanLength() <= 1);
 
     pause->trigger();

@@ -42,13 +42,15 @@ void tst_Screenshot::fieldText_data()
 {
     QTest::addColumn<float>("value");
     QTest::addColumn<QString>("text");
-    QTest::newRow("rounded to six digits") << float(1.0 - 20.0 / 30.0) << "0.333333";
-    QTest::newRow("quarter") << 0.25f << "0.25";
-    QTest::newRow("zero") << 0.0f << "0";
-    QTest::newRow("one") << 1.0f << "1";
-    QTest::newRow("below 1 in the last place") << std::nextafter(1.0f, 0.0f) << "1";
+    // Always four decimals, so that the panel's fields line up.
+    QTest::newRow("rounded to four decimals") << float(1.0 - 20.0 / 30.0) << "0.3333";
+    QTest::newRow("rounded up") << 0.649474f << "0.6495";
+    QTest::newRow("quarter, padded") << 0.25f << "0.2500";
+    QTest::newRow("zero") << 0.0f << "0.0000";
+    QTest::newRow("one") << 1.0f << "1.0000";
+    QTest::newRow("below 1 in the last place") << std::nextafter(1.0f, 0.0f) << "1.0000";
     QTest::newRow("maximum deviation") << float(20 * 0.5 * std::sqrt(1.5)) << "12.2474";
-    QTest::newRow("small") << 1e-05f << "1e-05";
+    QTest::newRow("small") << 1e-05f << "0.0000";
 }
 
 void tst_Screenshot::fieldText()

@@ -56,6 +56,7 @@ void tst_TreesDockThreaded::countsGrowWhileTheGameRuns()
     QVERIFY(dock);
     QVERIFY(!dock->isVisible());
     QVERIFY(!dock->isRefreshing());
+    const QSize before = window.size();
 
     QAction *open = treesAction(window);
     QVERIFY(open);
@@ -63,13 +64,15 @@ void tst_TreesDockThreaded::countsGrowWhileTheGameRuns()
     QTRY_VERIFY_WITH_TIMEOUT(dock->isVisible(), 10000);
     QVERIFY(dock->isRefreshing());
     QCOMPARE(window.dockWidgetArea(dock), Qt::RightDockWidgetArea);
-    QTRY_VERIFY2_WITH_TIMEOUT(window.centralWidget()->width() >= 538, qPrintable(QString::number(window.centralWidget()->width())), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(window.centralWidget()->width() >= window.centralWidget()->minimumSizeHint().width(),
+                              qPrintable(QString::number(window.centralWidget()->width())), 10000);
 
     const QList<Game::DrivenFigure> figures = window.scene()->drivenFigures();
     QCOMPARE(dock->tabs()->count(), figures.size());
     QVERIFY(figures.size() >= 2);
     for (int tab = 0; tab < figures.size(); ++tab) {
-        QCOMPARE(dock->tabs()->tabText(tab), figures.at(tab).name);
+        QCOMPARE(dock->tabs()->tabText(tab), tab == 0 ? QStringLiteral("player") : QStringLiteral("guard"));
+        QVERIFY(dock->tabs()->tabToolTip(tab).contains(figures.at(tab).name));
         QCOMPARE(dock->view(tab)->model(), dock->model(tab));
         QCOMPARE(dock->model(tab)->index(0, 0).data().toString(), figures.at(tab).tree->name());
     }
@@ -103,7 +106,7 @@ void tst_TreesDockThreaded::countsGrowWhileTheGameRuns()
     open->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!dock->isVisible(), 10000);
     QVERIFY(!dock->isRefreshing());
-    QTRY_COMPARE_WITH_TIMEOUT(window.size(), QSize(538, 417), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.size(), before, 10000);
     window.close();
 }
 

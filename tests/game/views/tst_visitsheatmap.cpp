@@ -61,11 +61,14 @@ void tst_VisitsHeatMap::cellsTakeTheColourOfTheirEntries()
     const QColor some = colourAt(image, {7, 6});
     const QColor once = colourAt(image, {8, 6});
     const QColor never = colourAt(image, {9, 12});
-    // The most-entered cell is dark red, one entry pale yellow; every other
-    // count lies between them, and an unentered cell keeps what lay under it.
-    QVERIFY2(most.red() > 130 && most.green() < 40 && most.blue() < 60, qPrintable(most.name()));
-    QVERIFY2(once.red() > 210 && once.green() > 170 && once.blue() < 150, qPrintable(once.name()));
+    // The most-entered cell is dark teal, one entry pale teal, both far
+    // from the walls' red; every other count lies between them, and an
+    // unentered cell keeps what lay under it.
+    QVERIFY2(most.red() < 40 && most.green() > 60 && most.green() < 120 && most.blue() > 60, qPrintable(most.name()));
+    QVERIFY2(once.lightness() > most.lightness() + 80, qPrintable(once.name()));
     QVERIFY(most.green() < some.green() && some.green() < once.green());
+    for (const QColor &tint : {most, some, once})
+        QVERIFY2(tint.hslHue() > 150 && tint.hslHue() < 200, qPrintable(tint.name()));
     QCOMPARE(never, background);
     // The tint covers the whole cell and no more.
     const QPoint corner(6 * Board::cellSize, 6 * Board::cellSize);

@@ -1,5 +1,9 @@
 // Closing the window in the middle of a game: every runner thread is woken
 // and joined, and the event loop returns its exit code.
+#include <QLCDNumber>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QtTest>
 
 #include "btfactory.h"
@@ -8,7 +12,9 @@
 #include "mainwindow.h"
 #include "mazescene.h"
 #include "nodetestkit.h"
+#include "treesdock.h"
 #include "tsanannotations.h"
+#include "visitsheatmap.h"
 
 // Watches the figure's events without a time limit until the game ends.
 class watchForeverNode : public btNodeType
@@ -19,9 +25,9 @@ public:
     bool run(btCharacter *self) override
     {
         auto *controller = static_cast<Enemy *>(self);
-        AnnotatedLocker locker(&controller->eventMutex);
+        quint64 seen = controller->moveEventsSoFar();
         while (controller->continueThinking())
-            locker.wait(&controller->eventCond);
+            controller->waitForMoveEvent(nullptr, seen);
         return false;
     }
 };
@@ -34,6 +40,8 @@ class tst_WindowThreaded : public QObject
 private slots:
     void closingMidGame_data();
     void closingMidGame();
+    void statusDuringPlay();
+    void openAnotherDocument();
 };
 
 void tst_WindowThreaded::closingMidGame_data()
@@ -66,6 +74,63 @@ void tst_WindowThreaded::closingMidGame()
     QCOMPARE(lines.count("exit enemy"), 2);
     QCOMPARE(lines.count("runner of "), 0);
     QCOMPARE(window.scene()->gameCounter, 0);
+}
+
+void tst_WindowThreaded::statusDuringPlay()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("bough.debug=false\nchase.debug=false"));
+    MazeDirectory directory(wanderingDocument());
+    RunOptions options;
+    options.seed = 4242;
+    MainWindow window(options);
+    QLabel *status = window.statusBar()->findChild<QLabel *>("gameStatus");
+    QCOMPARE(status->text(), QStringLiteral("Game 1 · seed 4242 · free-running threads"));
+    QVERIFY(window.statusBar()->findChild<QLabel *>("problemStatus")->text().isEmpty());
+    QVERIFY(!window.problemsDialog());
+    // As the scene starts the next game.
+    window.updateInterest(41);
+    QCOMPARE(status->text(), QStringLiteral("Game 42 · seed 4242 · free-running threads"));
+    QCOMPARE(window.findChild<QLCDNumber *>("lcdNumber")->intValue(), 41);
+    window.close();
+    QLoggingCategory::setFilterRules(QString());
+}
+
+// File, Open document: the scene, the trees' tabs, the title and the
+// panel start again on the other document.
+void tst_WindowThreaded::openAnotherDocument()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("bough.debug=false\nchase.debug=false"));
+    MazeDirectory directory;
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!window.scene()->marker);
+    QVERIFY(window.problemsDialog());
+    QCOMPARE(window.treesDock()->tabs()->count(), 0);
+    window.updateInterest(3);
+
+    QTemporaryDir elsewhere;
+    const QString path = elsewhere.filePath("wander.osbt.xml");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(wanderingDocument());
+    file.close();
+    window.openDocument(path);
+    QCOMPARE(window.windowTitle(), QStringLiteral("wander.osbt.xml — chase"));
+    QVERIFY(window.scene()->marker);
+    QCOMPARE(window.scene()->currentRunners().size(), 2);
+    QCOMPARE(window.treesDock()->tabs()->count(), 2);
+    QCOMPARE(window.treesDock()->tabs()->tabText(0), QStringLiteral("player"));
+    QCOMPARE(window.treesDock()->tabs()->tabText(1), QStringLiteral("guard"));
+    QVERIFY(!window.problemsDialog());
+    QVERIFY(window.documentProblems().isEmpty());
+    QCOMPARE(window.findChild<QLCDNumber *>("lcdNumber")->intValue(), 0);
+    QVERIFY(window.visitsAction()->isEnabled());
+    QVERIFY(window.visitsHeatMap());
+    QCOMPARE(window.visitsHeatMap()->scene(), window.scene());
+    window.close();
+    QVERIFY(window.scene()->currentRunners().isEmpty());
+    QLoggingCategory::setFilterRules(QString());
 }
 
 QTEST_MAIN(tst_WindowThreaded)

@@ -1,0 +1,91 @@
+// How a controller's tree threads meet its figure: the protocol of one
+// controller, chosen when the controller is made (Enemy). FreeHandshake lets
+// the tree threads run freely and wait on the controller's own conditions,
+// so that game time is the clock's; LockstepHandshake lets them wait on the
+// game's LockstepClock, which ends a wait only at points the game decides,
+// so that game time is a count of ticks and a seed gives the same games.
+//
+// Tree side: act(), the watchers' wait, idle pauses and the threads of
+// parallel nodes. Figure side (GUI thread): answer(), moveEvent(). Either
+// side: wakeWaiters().
+#ifndef HANDSHAKE_H
+#define HANDSHAKE_H
+
+#include <QtGlobal>
+#include <functional>
+#include <memory>
+
+class Enemy;
+class WorkerGroup;
+class btCharacter;
+class btNodeType;
+struct ClockedThread;
+
+class Handshake
+{
+public:
+    enum class MoveWait { Event, TimedOut, Stopped };
+    // Emits an action's signal: the request to the figure.
+    using Request = std::function<void()>;
+
+    explicit Handshake(Enemy *controller);
+    virtual ~Handshake();
+    Handshake(const Handshake &) = delete;
+    Handshake &operator=(const Handshake &) = delete;
+
+    // Sends request to the figure and waits for its answer, a wake meant for
+    // the action, or timeLimitMs (negative: none); the figure's returnValue.
+    virtual bool act(Request request, int timeLimitMs) = 0;
+    virtual quint64 moveEventsSoFar() = 0;
+    // The watchers' wait (Enemy::waitForMoveEvent()); limitMs of game time.
+    virtual MoveWait waitForMoveEvent(const btNodeType *watcher, quint64 &seen, int limitMs) = 0;
+    // A loop pass that set nothing going waits this long, or until woken.
+    virtual void idlePause(int ms) = 0;
+    // A loop pass has ended without an idle pause.
+    virtual void passEnded();
+    // Ends every pending action and has every watcher look at its flags.
+    virtual void wakeWaiters() = 0;
+
+    // The figure's answer to the pending actions, and its move events.
+    virtual void answer(bool value) = 0;
+    virtual void moveEvent() = 0;
+    // A request has reached the figure.
+    virtual void requestArrived();
+    // Requests that wait for the game's next tick, handed to the figure;
+    // false when there were none.
+    virtual bool deliverRequests();
+
+    // Whether the tree is deciding over an answer (Enemy::isThinkingOverAnswer()).
+    virtual bool isThinkingOverAnswer() const;
+    // One of the tree's threads asks for something, pauses, or has ended.
+    virtual void doneThinking();
+
+    // The record of a tree thread the controller is about to start, or
+    // null when the protocol keeps none (TreeThread::setClock()). order
+    // ranks its requests among those of the controller's other threads.
+    virtual ClockedThread *threadStarting(quint64 order);
+    // The threads of one run of a parallel node for self, count of them.
+    virtual std::unique_ptr<WorkerGroup> newWorkerGroup(btCharacter *self, int count) = 0;
+    // Takes count threads from the bounds on tree threads (this figure's
+    // and all figures'); false, and nothing taken, when either would be
+    // passed. releaseThreads() gives them back.
+    virtual bool reserveThreads(int count) = 0;
+    virtual void releaseThreads(int count) = 0;
+    // The bound for all figures (Enemy::maxTreeThreadsFor()).
+    virtual int threadBoundForAll() const = 0;
+
+    // For tests: every wait of the controller is woken without a cause, as
+    // a spurious wake-up would be; none may end of it.
+    virtual void wakeWithoutCause() = 0;
+
+    Enemy *owner() const;
+
+protected:
+    // Whether a watcher's wait is over without an event: its stop flag, the
+    // end of the thinking, or a detached controller.
+    bool watchIsStopped(const btNodeType *watcher) const;
+
+    Enemy *const controller;
+};
+
+#endif

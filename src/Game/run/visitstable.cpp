@@ -1,0 +1,52 @@
+#include "visitstable.h"
+
+#include "board.h"
+
+VisitsTable::VisitsTable(const QString &fileName)
+    : file(fileName)
+{
+}
+
+bool VisitsTable::open()
+{
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        error = QStringLiteral("could not write %1: %2").arg(file.fileName(), file.errorString());
+        return false;
+    }
+    return write(QStringLiteral("game,x,y,visits\r\n"));
+}
+
+bool VisitsTable::append(const GameResult &result)
+{
+    if (!file.isOpen()) {
+        error = QStringLiteral("could not write %1: the file is not open").arg(file.fileName());
+        return false;
+    }
+    return write(rows(result));
+}
+
+QString VisitsTable::errorString() const
+{
+    return error;
+}
+
+QString VisitsTable::rows(const GameResult &result)
+{
+    QString text;
+    for (int index = 0; index < result.guardVisits.size(); ++index) {
+        const int visits = result.guardVisits.at(index);
+        if (visits > 0)
+            text += QStringLiteral("%1,%2,%3,%4\r\n").arg(result.game).arg(index / Board::size).arg(index % Board::size).arg(visits);
+    }
+    return text;
+}
+
+bool VisitsTable::write(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (bytes.isEmpty() || file.write(bytes) == bytes.size())
+        return true;
+    error = QStringLiteral("could not write %1: %2").arg(file.fileName(), file.errorString());
+    file.unsetError();
+    return false;
+}
