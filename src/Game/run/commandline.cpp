@@ -335,7 +335,8 @@ QString readLearningValues(const Parser &p, RunOptions *options)
 }
 
 // A batch run is deterministic unless --free asks for real time; the
-// window plays in real time unless --lockstep asks otherwise.
+// window plays in real time unless --lockstep asks otherwise. Then the
+// learning and trace options, which depend on it.
 QString readEngine(const Parser &p, RunOptions *options)
 {
     const bool lockstep = p.parser.isSet(p.lockstep);
@@ -344,7 +345,8 @@ QString readEngine(const Parser &p, RunOptions *options)
         return QStringLiteral("--lockstep and --free: give one of them");
     const bool batch = options->games > 0 || options->headless;
     options->lockstep = lockstep || (batch && !free);
-    return {};
+    // The trace asks which engine plays.
+    return readLearningValues(p, options);
 }
 
 // Reads the parser's values into options; an empty string or the error
@@ -396,9 +398,7 @@ QString readValues(const Parser &p, RunOptions *options)
     if (options->quiet && options->verbose)
         return QStringLiteral("--quiet and --verbose: give one of them");
     options->plots = parser.isSet(p.plots);
-    if (const QString problem = readEngine(p, options); !problem.isEmpty())
-        return problem;
-    return readLearningValues(p, options);
+    return readEngine(p, options);
 }
 
 QLoggingCategory::CategoryFilter previousFilter = nullptr;
