@@ -28,7 +28,8 @@
 #         --document DOCUMENT --param ... [CHASE_OPTION...] --out DIR/RUN
 # with its output in DIR/RUN/chase.out and chase.err. RUN is named after
 # the run's parameters and seed, e.g. "chooser.weight=2_seed3" (characters
-# other than letters, digits and ._=+- become "_"). GNU parallel's job log
+# other than letters, digits and ._=+- become "_", and so do a "-" or "."
+# at its start). GNU parallel's job log
 # is DIR/joblog. The table goes to stdout and to DIR/summary.md (or
 # summary.csv); a run that failed is listed on stderr with its exit code
 # and left out of the table.
@@ -160,6 +161,11 @@ for combination in "${combinations[@]}"; do
         for setting in "${settings[@]}"; do label+="${setting}_"; done
         label+="seed$seed"
         label=${label//[^A-Za-z0-9._=+-]/_}
+        # Never an option's look nor a hidden or parent directory's,
+        # whatever the node is called ("--csv", ".."): a leading "-" or "."
+        # becomes "_" too.
+        leading=${label%%[!-.]*}
+        label=${leading//?/_}${label#"$leading"}
         [ -z "${taken[$label]:-}" ] || fail "two runs would share the directory $label: make the values differ in letters or digits"
         taken[$label]=1
         directory=$out/$label
@@ -227,7 +233,8 @@ if [ ${#succeeded[@]} -gt 0 ]; then
         table=$out/summary.csv
         summary_options=(--csv)
     fi
-    (cd "$out" && "$summary" "${summary_options[@]}" "${succeeded[@]#"$out"/}") >"$table"
+    # After "--" no directory is read as an option.
+    (cd "$out" && "$summary" "${summary_options[@]}" -- "${succeeded[@]#"$out"/}") >"$table"
     [ $? -eq 0 ] || status=1
     cat "$table"
 fi

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -106,6 +107,9 @@ int runHeadless(const RunOptions &options, CloseOnSignal &closer, BatchRun *batc
 
 int main(int argc, char *argv[])
 {
+    // A reader of standard error that goes away (a pipe into head) must not
+    // end the run: the write fails and the run goes on.
+    std::signal(SIGPIPE, SIG_IGN);
     // Read before the application object exists: a headless run chooses
     // its platform first. Without options the program runs as it always
     // has: nothing is checked, no results are written.
@@ -117,6 +121,9 @@ int main(int argc, char *argv[])
         return CommandLine::report(command);
     if (command.action != CommandLine::Result::Run)
         return documentAction(command, argc, argv);
+    // Before anything is read or written: a signal from here on ends the
+    // run as the window's close button does, once the event loop runs.
+    CloseOnSignal::install();
     RunOptions options = command.options;
     // A replay in the window keeps the rows of its game where it does not
     // mix with the recorded run's.
@@ -128,13 +135,12 @@ int main(int argc, char *argv[])
         if (const int exitCode = BatchRun::check(options, &document))
             return exitCode;
         // Checked, hashed and played: the same bytes.
+        options.documentRead = true;
         options.documentText = document.text;
     }
     applyPace(options);
 
     QApplication application(argc, argv);
-    // SIGTERM and SIGINT end the run as the window's close button does; the
-    // handlers are in place before the scene reads the document.
     CloseOnSignal closer;
     std::unique_ptr<BatchRun> batch;
     if (options.anyOption) {

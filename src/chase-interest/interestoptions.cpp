@@ -89,7 +89,8 @@ QString InterestOptions::helpText() const
               "  0  every row was read\n"
               "  1  some rows were bad (each is named on stderr as FILE:LINE: reason; the\n"
               "     others were scored)\n"
-              "  2  bad options, or a log that cannot be read (nothing on stdout)\n");
+              "  2  bad options, or a log that cannot be read or is not a game log (nothing on\n"
+              "     stdout)\n");
 }
 
 PublishedInterest::Parameters InterestOptions::parameters() const

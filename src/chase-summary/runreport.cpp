@@ -66,7 +66,8 @@ bool readResults(const QString &fileName, QList<Game> *games, QString *error)
         game.caught = fields.at(outcomeColumn) == QLatin1String("caught");
         game.won = fields.at(outcomeColumn) == QLatin1String("won");
         game.limit = fields.at(outcomeColumn) == QLatin1String("limit");
-        game.reset = fields.at(outcomeColumn) == QLatin1String("reset");
+        // Cut short, as the game's published interest counts it.
+        game.reset = fields.at(outcomeColumn) == QLatin1String("reset") || fields.at(outcomeColumn) == QLatin1String("ended");
         *games << game;
     }
     return true;
@@ -168,9 +169,32 @@ QString csvField(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+// A Markdown row is one line: a line break in a value (a --param's, a
+// document's name) is written as \n or \r, other control characters as
+// spaces.
 QString markdownCell(QString text)
 {
-    return text.replace(QLatin1Char('|'), QStringLiteral("\\|"));
+    text.replace(QLatin1Char('|'), QStringLiteral("\\|"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    for (QChar &character : text) {
+        if (character.unicode() < 0x20)
+            character = QLatin1Char(' ');
+    }
+    return text;
+}
+
+// The seed as chase writes it: a whole number from 0 to 4294967295. Any
+// other number (1e308, -1, 2.5) is no seed of a run, and a cast of it to
+// an integer would be undefined.
+std::optional<QString> seedText(const QJsonValue &value)
+{
+    const std::optional<double> seed = numberAt(value);
+    if (!seed)
+        return QString();
+    if (!(*seed >= 0.0 && *seed <= 4294967295.0) || std::floor(*seed) != *seed)
+        return std::nullopt;
+    return QString::number(quint32(*seed));
 }
 
 std::optional<double> caughtPercent(const RunReport::Run &run)
@@ -178,6 +202,31 @@ std::optional<double> caughtPercent(const RunReport::Run &run)
     if (run.games <= 0)
         return std::nullopt;
     return 100.0 * run.caught / run.games;
+}
+
+QStringList argumentsOf(const QJsonObject &summary)
+{
+    QStringList arguments;
+    for (const QJsonValue &argument : summary.value(QStringLiteral("arguments")).toArray())
+        arguments << argument.toString();
+    return arguments;
+}
+
+// The parts of the run's label: its --param values, document and seed.
+bool readLabel(const QJsonObject &summary, const QString &summaryName, RunReport::Run *run, QString *error)
+{
+    const QStringList arguments = argumentsOf(summary);
+    run->parameters = optionValues(arguments, QStringLiteral("--param"));
+    const QString documentPath = summary.value(QStringLiteral("document")).toObject().value(QStringLiteral("path")).toString();
+    run->document = QFileInfo(documentPath).fileName();
+    const std::optional<QString> seed = seedText(summary.value(QStringLiteral("seed")));
+    if (!seed) {
+        *error = QStringLiteral("%1: seed %2 is no whole number from 0 to 4294967295")
+                     .arg(summaryName, QString::number(summary.value(QStringLiteral("seed")).toDouble(), 'g', 10));
+        return false;
+    }
+    run->seed = *seed;
+    return true;
 }
 
 } // namespace
@@ -258,8 +307,9 @@ bool RunReport::read(const QString &directory, Run *run, QString *error)
     run->directory = directory;
     const QDir dir(directory);
 
+    const QString summaryName = dir.filePath(QStringLiteral("summary.json"));
     QJsonObject summary;
-    if (!readSummary(dir.filePath(QStringLiteral("summary.json")), &summary, error))
+    if (!readSummary(summaryName, &summary, error))
         return false;
 
     QList<Game> games;
@@ -267,16 +317,10 @@ bool RunReport::read(const QString &directory, Run *run, QString *error)
         return false;
     tally(games, run);
 
-    QStringList arguments;
-    for (const QJsonValue &argument : summary.value(QStringLiteral("arguments")).toArray())
-        arguments << argument.toString();
-    run->parameters = optionValues(arguments, QStringLiteral("--param"));
-    const QString documentPath = summary.value(QStringLiteral("document")).toObject().value(QStringLiteral("path")).toString();
-    run->document = QFileInfo(documentPath).fileName();
+    if (!readLabel(summary, summaryName, run, error))
+        return false;
     run->documentHash = summary.value(QStringLiteral("document")).toObject().value(QStringLiteral("sha256")).toString();
-    readPlay(summary, arguments, run);
-    if (const std::optional<double> seed = numberAt(summary.value(QStringLiteral("seed"))))
-        run->seed = QString::number(qint64(*seed));
+    readPlay(summary, argumentsOf(summary), run);
 
     const QJsonObject steps = summary.value(QStringLiteral("guard_steps_caught")).toObject();
     run->meanSteps = numberAt(steps.value(QStringLiteral("mean")));
@@ -290,7 +334,7 @@ bool RunReport::read(const QString &directory, Run *run, QString *error)
         run->published = numberAt(published.toObject().value(QStringLiteral("I")));
         run->publishedSource = run->published ? QStringLiteral("summary") : QString();
     } else {
-        run->published = publishedFromLog(directory, games, arguments);
+        run->published = publishedFromLog(directory, games, argumentsOf(summary));
         run->publishedSource = run->published ? QStringLiteral("log") : QString();
     }
     return true;

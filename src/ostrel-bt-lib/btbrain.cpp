@@ -9,6 +9,7 @@
 #include "btdocumentreading.h"
 #include "btfactory.h"
 #include "btnode.h"
+#include "btreferencegraph.h"
 
 namespace {
 
@@ -142,9 +143,36 @@ btBrain::btBrain(QString data)
 
     const QDomElement trees = root.firstChildElement(QStringLiteral("behaviortrees"));
     const QList<btNode *> roots = createRoots(trees);
+    btReferenceGraph references;
+    m_references = &references;
     for (QDomElement tree = trees.firstChildElement(); !tree.isNull(); tree = tree.nextSiblingElement())
         parseBehaviorTrees(tree, m_behaviorTrees.value(tree.attribute(QStringLiteral("uid")).toInt()), 0);
+    m_references = nullptr;
     noteUses(trees, roots);
+}
+
+bool btBrain::readingTree() const
+{
+    return m_references && m_readingTree;
+}
+
+bool btBrain::referenceClosesCycle(btNode *root) const
+{
+    return readingTree() && m_references->wouldCloseCycle(m_readingTree, root);
+}
+
+void btBrain::noteReference(btNode *root)
+{
+    if (readingTree())
+        m_references->addReference(m_readingTree, root);
+}
+
+void btBrain::readTree(const QDomElement &tree, btNode *root, int depth)
+{
+    btNode *const outer = m_readingTree;
+    m_readingTree = root;
+    readContent(tree, root, 0, depth);
+    m_readingTree = outer;
 }
 
 bool btBrain::parse(const QString &data, QDomDocument *document)
@@ -301,7 +329,9 @@ void btBrain::parseNodeTypes(QDomNode xNode)
 
 void btBrain::parseBehaviorTrees(QDomNode xNode, btNode *node, int nodeIndex)
 {
-    readContent(xNode.toElement(), node, nodeIndex, 0);
+    // A tree's root is the first child of nothing.
+    Q_UNUSED(nodeIndex);
+    readTree(xNode.toElement(), node, 0);
 }
 
 // What reading one element's content carries from one child element to the
@@ -354,7 +384,7 @@ bool btBrain::fitsBelow(const QDomElement &child, int level)
 void btBrain::readTreeElement(const QDomElement &tree, const Content &content)
 {
     if (fitsBelow(tree, content.level))
-        readContent(tree, m_behaviorTrees.value(tree.attribute(QStringLiteral("uid")).toInt()), 0, content.level + 1);
+        readTree(tree, m_behaviorTrees.value(tree.attribute(QStringLiteral("uid")).toInt()), content.level + 1);
 }
 
 void btBrain::readDecorator(const QDomElement &decoratorElement, Content &content)

@@ -19,6 +19,7 @@
 class QDomDocument;
 class QDomElement;
 class btNode;
+class btReferenceGraph;
 
 class BOUGH_EXPORT btBrain : public QObject
 {
@@ -55,6 +56,17 @@ public:
     static constexpr int maximumDepth = 1000;
 
 private:
+    friend class btFactory;
+    // For the factory, while it reads a reference in the tree being read:
+    // whether a reference to root would make a tree contain itself, and the
+    // reference once it is attached. Without a tree being read, both are
+    // false and do nothing.
+    bool readingTree() const;
+    bool referenceClosesCycle(btNode *root) const;
+    void noteReference(btNode *root);
+    // Reads a tree element's content into root, the tree being read.
+    void readTree(const QDomElement &tree, btNode *root, int depth);
+
     // Refuses a text the XML reader must not be given, then parses it; a
     // reading problem when either fails.
     static bool parse(const QString &data, QDomDocument *document);
@@ -83,6 +95,10 @@ private:
     QList<btReadingProblem> m_readingProblems;
     QList<btNodeTypeDeclaration> m_nodeTypeDeclarations;
     QList<btTreeDeclaration> m_treeDeclarations;
+    // While the constructor reads the trees: how they join, and the root of
+    // the tree whose content is being read.
+    btReferenceGraph *m_references = nullptr;
+    btNode *m_readingTree = nullptr;
 };
 
 #endif

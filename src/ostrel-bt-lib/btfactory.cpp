@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QVariant>
 
+#include <algorithm>
+
 #include "btbrain.h"
 #include "btdocumentreading.h"
 #include "btnode.h"
@@ -31,6 +33,16 @@ bool isBoolText(const QString &text)
 }
 
 // "\"text\"", for names in debug lines.
+// Making a value of these types aborts the program while no GUI
+// application exists, as it does while a document is checked or a batch
+// run's document is read, and no text converts to them anyway: the reader
+// never makes one.
+bool needsGuiApplication(const QMetaType &dataType)
+{
+    const int id = dataType.id();
+    return id == QMetaType::QPixmap || id == QMetaType::QBitmap || id == QMetaType::QCursor;
+}
+
 QString quoted(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
@@ -317,6 +329,36 @@ bool btFactory::setParameter(btNode *node, const QString &name, const QString &t
     return true;
 }
 
+QString btFactory::parameterTextProblem(btNode *node, const QString &name, const QString &text)
+{
+    static const int childWeightsType = btRegisterChildWeights();
+
+    btNodeType *type = node ? node->type() : nullptr;
+    const btNodeType *prototype = type ? getRegisteredNodeType(QString::fromLatin1(type->metaObject()->className())) : nullptr;
+    const QByteArray propertyName = name.toUtf8();
+    if (!prototype || !prototype->dynamicPropertyNames().contains(propertyName))
+        return {};
+    const QMetaType dataType = QMetaType::fromName(prototype->property(propertyName.constData()).toString().toUtf8());
+    if (!dataType.isValid() || dataType.id() == QMetaType::QVariantList)
+        return {};
+    bool converted = true;
+    if (dataType.id() == childWeightsType) {
+        const QStringList entries = text.split(QLatin1Char(','));
+        converted = std::all_of(entries.cbegin(), entries.cend(), [](const QString &entry) {
+            bool isNumber = false;
+            entry.toDouble(&isNumber);
+            return isNumber;
+        });
+    } else {
+        convertedText(dataType, text, &converted);
+        if (dataType.id() == QMetaType::Bool)
+            converted = converted && isBoolText(text);
+    }
+    if (converted)
+        return {};
+    return QStringLiteral("value %1 does not convert to %2").arg(quoted(text), quoted(QString::fromLatin1(dataType.name())));
+}
+
 void btFactory::reportUnknownDataType(btNodeType *type, const QString &name, const QVariant &present,
                                       const QDomElement &property)
 {
@@ -342,6 +384,11 @@ void btFactory::reportUnknownDataType(btNodeType *type, const QString &name, con
 
 QVariant btFactory::convertedText(const QMetaType &dataType, const QString &text, bool *converted)
 {
+    if (needsGuiApplication(dataType)) {
+        if (converted)
+            *converted = false;
+        return QVariant();
+    }
     QVariant value(text);
     bool ok = value.convert(dataType);
     // Qt reads text as a 64-bit number and keeps the low bits for the
@@ -374,7 +421,12 @@ QVariant btFactory::parameterValue(const QDomElement &property, const QString &n
 
     const QString what = QStringLiteral("value %1 of parameter %2").arg(quoted(text), quoted(name));
     const QString typeName = quoted(QString::fromLatin1(dataType.name()));
-    if (!value.isValid()) {
+    if (needsGuiApplication(dataType)) {
+        btDocumentReading::report(
+            warning, property,
+            QStringLiteral("parameter %1 has the data type %2, which no text converts to, in ").arg(quoted(name), typeName),
+            QStringLiteral(": parameter not set"));
+    } else if (!value.isValid()) {
         btDocumentReading::report(
             warning, property,
             QStringLiteral("parameter %1 has the data type %2, which holds no value, in ").arg(quoted(name), typeName),
@@ -431,7 +483,8 @@ void btFactory::attachReference(btNode *node, const QDomElement &property, btBra
         return;
     }
     // The wrappers are new and go below node, so they cannot close a cycle.
-    if (closesCycle(root, node)) {
+    const bool cycle = brain->readingTree() ? brain->referenceClosesCycle(root) : closesCycle(root, node);
+    if (cycle) {
         btDocumentReading::report(error, property,
                                   QStringLiteral("reference cycle: tree %1 would contain itself, in ").arg(uid),
                                   QStringLiteral(": reference left out"));
@@ -457,4 +510,5 @@ void btFactory::attachReference(btNode *node, const QDomElement &property, btBra
             target = made;
     }
     target->appendChild(root);
+    brain->noteReference(root);
 }

@@ -51,6 +51,13 @@ public:
     // parameter takes its entries from text split at ",". False, and node
     // unchanged, when its type declares no parameter of that name.
     bool setParameter(btNode *node, const QString &name, const QString &text);
+    // Why setParameter() would not take text as it stands: the reason,
+    // naming the value and the parameter's data type, when text does not
+    // convert to that type as a document's value must (a bool's text is
+    // true, false, 1 or 0; every entry of a list of weights a number); an
+    // empty string when it does or when the type declares no such
+    // parameter.
+    QString parameterTextProblem(btNode *node, const QString &name, const QString &text);
 
     // Whether newObject can make a node for the key; reports why not,
     // naming the element, when it cannot.

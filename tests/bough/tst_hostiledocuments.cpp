@@ -151,6 +151,8 @@ private slots:
     void treeSharedFromAThousandPlaces();
     void referenceChainsDeeperThanARun_data();
     void referenceChainsDeeperThanARun();
+    void longReferenceChains_data();
+    void longReferenceChains();
     void uidsThatAreNoNumbers_data();
     void uidsThatAreNoNumbers();
     void parameterValuesThatDoNotConvert_data();
@@ -514,6 +516,43 @@ void tst_HostileDocuments::referenceChainsDeeperThanARun()
     const QString guard = QStringLiteral("behavior tree runs deeper than %1 levels at node \"\": node fails")
                               .arg(btNode::maximumRunDepth);
     QCOMPARE(debug.lines(), runs ? QStringList{} : QStringList{guard});
+}
+
+void tst_HostileDocuments::longReferenceChains_data()
+{
+    QTest::addColumn<int>("trees");
+    QTest::addColumn<bool>("forward");
+
+    QTest::newRow("40,000 trees, each referring to the one after it") << 40000 << true;
+    QTest::newRow("40,000 trees, each referring to the one before it") << 40000 << false;
+}
+
+// Each tree is a sequence over a reference to the next tree of a chain. The
+// cycle check before each reference must not walk the chain again: reading
+// takes time in proportion to the document (a walk per reference takes
+// minutes at this size).
+void tst_HostileDocuments::longReferenceChains()
+{
+    QFETCH(int, trees);
+    QFETCH(bool, forward);
+
+    QString text;
+    for (int uid = 1; uid <= trees; ++uid) {
+        const int next = forward ? uid + 1 : uid - 1;
+        const QString content = next >= 1 && next <= trees
+            ? QStringLiteral("<node nodetype=\"[reference]\"><property name=\"reference\" value=\"%1\"/></node>").arg(next)
+            : QStringLiteral("<node nodetype=\"recordingNode\"/>");
+        text += QStringLiteral("<tree uid=\"%1\"><node nodetype=\"[sequence]\">%2</node></tree>\n").arg(uid).arg(content);
+    }
+    DebugLines debug;
+    Brain brain = readWithin(document(text), 30);
+    QVERIFY(brain);
+    QCOMPARE(debug.lines(), QStringList{});
+    QCOMPARE(brain->behaviorTreesCount(), trees);
+    // The chain is whole: every tree but the last holds the next one.
+    btNode *link = brain->getBehaviorTree(forward ? 1 : trees)->child(0);
+    QCOMPARE(link->childCount(), 1);
+    QCOMPARE(link->child(0), brain->getBehaviorTree(forward ? 2 : trees - 1));
 }
 
 void tst_HostileDocuments::uidsThatAreNoNumbers_data()

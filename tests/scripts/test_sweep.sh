@@ -77,6 +77,14 @@ check "a two-axis sweep through --sshlogin succeeds" test "$(status_of axes)" = 
 check "every combination is run" test "$(ls axes | grep -c seed7)" = 4
 check "the second axis varies fastest" test "$(sed -n 3p axes.out | cut -d'|' -f2)" = " a.x=1 b.y=p test.osbt.xml free speed max seed 7 "
 
+# A node named like an option: its runs' directories do not start with
+# "-", and chase-summary reads them as directories.
+run_sweep dashes --param "--csv.distance=4,8" --games 1 --out dashes test.osbt.xml
+check "a sweep over a node named --csv succeeds" test "$(status_of dashes)" = 0
+check "its table has a header and two rows" test "$(lines_of dashes.out)" = 4
+check "the rows name the node as it is" test "$(grep -c '^| --csv.distance=[48] ' dashes.out)" = 2
+check "the directories start with no dash" test "$(ls dashes | grep -c '^__csv.distance=[48]_seed1$')" = 2
+
 # --dry-run lists the commands and runs none.
 run_sweep dry --dry-run --param chooser.weight=1,2 --seeds 2 --out dry test.osbt.xml
 check "a dry run lists the four commands" test "$(lines_of dry.out)" = 4

@@ -1,6 +1,7 @@
 #include "btlearningnode.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 #include "btfactory.h"
@@ -21,13 +22,13 @@ double numberOr(const QVariant &value, float fallback)
     return value.isValid() && ok ? number : double(fallback);
 }
 
-// A share, as alpha and gamma are: finite and in [0, 1] as the float the
-// rule uses. Anything else would drive the weights to infinity or NaN
-// within a step or two.
-bool isShare(double value)
+// A share, as alpha and gamma are, from what the document gives: a number
+// outside [0, 1] is taken as the nearer end, one that is not finite is
+// replaced by fallback. Anything else would drive the weights to infinity
+// or NaN within a step or two.
+float shareOf(double value, float fallback)
 {
-    const float used = float(value);
-    return used >= 0.0f && used <= 1.0f;
+    return std::isfinite(value) ? float(std::clamp(value, 0.0, 1.0)) : fallback;
 }
 
 btProbSelectorNode *selectorOf(btNode *node)
@@ -100,14 +101,16 @@ void btLearningNode::readParameters()
 {
     const double givenAlpha = numberOr(property("alpha"), defaultAlpha);
     const double givenGamma = numberOr(property("gamma"), defaultGamma);
-    alpha = isShare(givenAlpha) ? float(givenAlpha) : defaultAlpha;
-    gamma = isShare(givenGamma) ? float(givenGamma) : defaultGamma;
-    if ((isShare(givenAlpha) && isShare(givenGamma)) || reportedParameters.exchange(true))
+    alpha = shareOf(givenAlpha, defaultAlpha);
+    gamma = shareOf(givenGamma, defaultGamma);
+    const bool alphaGiven = double(alpha) == givenAlpha;
+    const bool gammaGiven = double(gamma) == givenGamma;
+    if ((alphaGiven && gammaGiven) || reportedParameters.exchange(true))
         return;
     QStringList replaced;
-    if (!isShare(givenAlpha))
-        replaced << QStringLiteral("alpha %1 is not in [0, 1], %2 is used").arg(givenAlpha).arg(double(defaultAlpha));
-    if (!isShare(givenGamma))
-        replaced << QStringLiteral("gamma %1 is not in [0, 1], %2 is used").arg(givenGamma).arg(double(defaultGamma));
+    if (!alphaGiven)
+        replaced << QStringLiteral("alpha %1 is not in [0, 1], %2 is used").arg(givenAlpha).arg(double(alpha));
+    if (!gammaGiven)
+        replaced << QStringLiteral("gamma %1 is not in [0, 1], %2 is used").arg(givenGamma).arg(double(gamma));
     CHASE_DEBUG() << "learning node " << parentNode()->name() << ": " << replaced.join(QLatin1String("; "));
 }

@@ -5,8 +5,9 @@
 //
 // Parameters: "alpha", the weight of the failure term against the success
 // term (default 0.5), and "gamma", the share of the previous score carried
-// over (default 0). Each lies in [0, 1]; one outside it, or not finite, is
-// replaced by its default, with one line naming the node the first time.
+// over (default 0). Each lies in [0, 1]: one outside it is taken as the
+// nearer end, one that is not finite is replaced by its default, either with
+// one line naming the node the first time.
 // The learning rule never stores a score or weight that is not finite.
 // Without a child, or when the first child is not a probabilistic selector,
 // it writes a line naming the node and learns nothing. A frozen node
@@ -41,8 +42,7 @@ public:
     std::atomic<bool> learningFrozen{false};
 
 private:
-    // alpha and gamma from the node's parameters, defaults in place of
-    // values that are no share.
+    // alpha and gamma from the node's parameters, brought into [0, 1].
     void readParameters();
 
     // The line about replaced parameters is written; two threads may run

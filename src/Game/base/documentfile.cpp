@@ -21,12 +21,12 @@ QString largerThanCap()
 
 Result refused(const QString &reason)
 {
-    return {Outcome::Refused, QString(), reason};
+    return {Outcome::Refused, QString(), reason, QByteArray()};
 }
 
 Result cannotOpen(int error)
 {
-    return {Outcome::CannotOpen, QString(), QString::fromLocal8Bit(std::strerror(error))};
+    return {Outcome::CannotOpen, QString(), QString::fromLocal8Bit(std::strerror(error)), QByteArray()};
 }
 
 // The bytes as a text-mode file gives them, then as a text stream reads
@@ -65,7 +65,7 @@ Result read(const QString &path)
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return {Outcome::CannotOpen, QString(), file.errorString()};
+        return {Outcome::CannotOpen, QString(), file.errorString(), QByteArray()};
     }
     // A file that grows while it is read is still cut off at the cap.
     const QByteArray bytes = file.read(maxBytes + 1);

@@ -45,12 +45,16 @@ struct RunOptions
 {
     // Relative paths are taken from the working directory.
     QString document = QStringLiteral("test.osbt.xml");
-    // The document's text as the run read it at start, once, to check and
-    // hash it; the scene plays this text rather than reading the file
-    // again. Null: the scene reads the file.
+    // Whether the run read the document at start, once, to check and hash
+    // it: the scene then plays documentText (null for an empty document, as
+    // a read gives it) rather than reading the file again.
+    bool documentRead = false;
     QString documentText;
     // Where log.txt, the screenshots, results.csv and summary.json go.
     QString outputDirectory = QStringLiteral(".");
+    // An output directory that holds an earlier run's files is refused
+    // unless force is set; then those files are removed first.
+    bool force = false;
     bool headless = false;
     bool screenshots = true;
     // After this many ended games the run ends; 0: no bound.

@@ -110,7 +110,7 @@ void Game::startTicks()
 QString Game::readDocument()
 {
     // Read once already, when the run checked and hashed it.
-    if (!options.documentText.isNull())
+    if (options.documentRead)
         return options.documentText;
     const DocumentFile::Result document = DocumentFile::read(options.document);
     switch (document.outcome) {
@@ -315,14 +315,18 @@ void Game::resetGame()
 {
     if (closing || !runners->allEnded())
         return;
+    // Before the goals come back: the record counts those collected.
+    if (inProgress && !outcomeDecided)
+        endAsTreesEnded();
     restoreGoals();
 
     const int ended = gameCounter;
     gameCounter = ended + 1;
     CHASE_DEBUG() << "new game " << gameCounter;
     if (ui) {
-        if (options.screenshots)
-            ui->takeScreenshot(ended);
+        QString fileName, reason;
+        if (options.screenshots && !ui->takeScreenshot(ended, &fileName, &reason))
+            emit cycle->screenshotNotSaved(fileName, reason);
         ui->updateInterest(ended + 1);
     }
     if (inProgress) {
@@ -336,6 +340,15 @@ void Game::resetGame()
     placeFigures();
     beginRecord();
     runners->start();
+}
+
+// Nothing ended the game, yet every runner has: each tree ended of its own
+// accord.
+void Game::endAsTreesEnded()
+{
+    for (const DrivenFigure &figure : std::as_const(driven))
+        CHASE_DEBUG() << "tree ended " << figure.name;
+    endWith(GameResult::Outcome::Ended);
 }
 
 void Game::restoreGoals()

@@ -154,6 +154,7 @@ private:
     // otherwise one debug line, and the figure stands still.
     Enemy *drive(Agent *figure, int uid, const QString &name, quint32 role);
     void restoreGoals();
+    void endAsTreesEnded();
     void placeFigures();
     // The parameters of options applied to the brain's nodes, then the
     // learned state it starts from and whether it is frozen.

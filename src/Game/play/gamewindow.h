@@ -4,11 +4,14 @@
 #ifndef GAMEWINDOW_H
 #define GAMEWINDOW_H
 
+#include <QString>
+
 class GameWindow
 {
 public:
-    // Saves the picture of the maze as game number game ended.
-    virtual void takeScreenshot(int game) = 0;
+    // Saves the picture of the maze as game number game ended; false when
+    // it could not be written, with the file's name and the reason.
+    virtual bool takeScreenshot(int game, QString *fileName, QString *reason) = 0;
     // Shows the interest figures and the number of games ended.
     virtual void updateInterest(int games) = 0;
 

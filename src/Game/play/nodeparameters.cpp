@@ -24,6 +24,7 @@ void forEachNode(btBrain *brain, Visit visit)
     QList<btNode *> roots;
     for (int uid : uids)
         roots << brain->getBehaviorTree(uid);
+    const QSet<btNode *> rootSet(roots.cbegin(), roots.cend());
     for (int i = 0; i < uids.size(); ++i) {
         QList<btNode *> pending{roots.at(i)};
         while (!pending.isEmpty()) {
@@ -32,7 +33,7 @@ void forEachNode(btBrain *brain, Visit visit)
                 continue;
             // Another tree's root reached through a reference is that
             // tree's, visited under its own uid.
-            if (node != roots.at(i) && roots.contains(node))
+            if (node != roots.at(i) && rootSet.contains(node))
                 continue;
             seen.insert(node);
             visit(uids.at(i), node);
@@ -74,9 +75,12 @@ QList<TreeNode> everyNode(btBrain *brain)
 QStringList nodeNames(btBrain *brain)
 {
     QStringList names;
-    forEachNode(brain, [&names](int, btNode *node) {
-        if (!names.contains(node->name()))
+    QSet<QString> named;
+    forEachNode(brain, [&](int, btNode *node) {
+        if (!named.contains(node->name())) {
+            named.insert(node->name());
             names << node->name();
+        }
     });
     return names;
 }
@@ -89,7 +93,11 @@ QString apply(btBrain *brain, const NodeParameter &parameter)
         if (node->name() != parameter.node || (parameter.tree >= 0 && uid != parameter.tree))
             return;
         ++found;
-        const QString misfit = weightsMisfit(node, parameter);
+        // A value that does not convert would set the type's default; weights
+        // that convert must still be one for each child.
+        QString misfit = btFactory::instance()->parameterTextProblem(node, parameter.property, parameter.value);
+        if (misfit.isEmpty())
+            misfit = weightsMisfit(node, parameter);
         if (!misfit.isEmpty()) {
             if (problem.isEmpty())
                 problem = misfit;

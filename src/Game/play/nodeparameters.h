@@ -61,8 +61,8 @@ QStringList nodeNames(btBrain *brain);
 // parameter.node in every tree (or in parameter.tree), converted as the
 // document reader converts values. An empty string, or the reason it could
 // not be set on some node (no node of that name, a node whose type has no
-// such parameter, or a selector's weights that are not one number for each
-// child).
+// such parameter, a value that does not convert to the parameter's data
+// type, or a selector's weights that are not one number for each child).
 QString apply(btBrain *brain, const NodeParameter &parameter);
 
 // Every probabilistic selector's weights, by tree uid and node name, in

@@ -5,27 +5,25 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QScreen>
 #include <QWidget>
 
 #include "chaselog.h"
+#include "wholefile.h"
 
 namespace {
 
-// The picture goes to a file beside the target, which replaces it only
-// once every byte is on the disk: a full disk or a write error leaves no
-// empty or cut-off PNG behind (and an earlier file of the name as it was).
-// commit() does not see a failure of the last buffered bytes, so they are
-// flushed first; a file still open when it goes out of scope is discarded.
-bool writePng(const QImage &picture, const QString &fileName)
+// A full disk or a write error leaves no empty or cut-off PNG behind (and
+// an earlier file of the name as it was).
+bool writePng(const QImage &picture, const QString &fileName, QString *reason)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.flush() || !file.commit()) {
-        CHASE_DEBUG() << "Could not save screenshot " << fileName;
-        return false;
-    }
-    return true;
+    const QString problem = WholeFile::write(fileName, [&picture](QIODevice *file) { return picture.save(file, "PNG"); });
+    if (problem.isEmpty())
+        return true;
+    CHASE_DEBUG() << "Could not save screenshot " << fileName;
+    if (reason)
+        *reason = problem;
+    return false;
 }
 
 } // namespace
@@ -37,10 +35,12 @@ QString fileName(int number)
     return QStringLiteral("game%1.png").arg(QStringLiteral("%1").arg(number), 5, QLatin1Char('0'));
 }
 
-bool save(QWidget *view, const QString &fileName)
+bool save(QWidget *view, const QString &fileName, QString *reason)
 {
     if (!view) {
         CHASE_DEBUG() << "Could not save screenshot " << fileName << ": no view";
+        if (reason)
+            *reason = QStringLiteral("no view");
         return false;
     }
     QPixmap picture;
@@ -51,10 +51,10 @@ bool save(QWidget *view, const QString &fileName)
         picture = screen->grabWindow(view->winId());
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
         picture = view->grab();
-    return writePng(picture.toImage(), fileName);
+    return writePng(picture.toImage(), fileName, reason);
 }
 
-bool saveScene(QGraphicsScene *scene, const QSize &size, const QString &fileName)
+bool saveScene(QGraphicsScene *scene, const QSize &size, const QString &fileName, QString *reason)
 {
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(Qt::white);
@@ -63,7 +63,7 @@ bool saveScene(QGraphicsScene *scene, const QSize &size, const QString &fileName
     QPainter painter(&picture);
     scene->render(&painter, QRectF(corner, source.size()), source);
     painter.end();
-    return writePng(picture, fileName);
+    return writePng(picture, fileName, reason);
 }
 
 } // namespace Screenshot

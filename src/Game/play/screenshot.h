@@ -19,12 +19,13 @@ QString fileName(int number);
 // fileName. Where the window system yields no picture (a display-less
 // platform), the view renders itself instead. A file that cannot be written
 // whole (no permission, a full disk) leaves one debug line naming it and
-// gives false; nothing is left under fileName then but what was there before.
-bool save(QWidget *view, const QString &fileName);
+// gives false, with the reason in reason when given; nothing is left under
+// fileName then but what was there before.
+bool save(QWidget *view, const QString &fileName, QString *reason = nullptr);
 
 // For a run without a window: the scene drawn 1:1, centred on white, into
 // a picture of size (the maze view's), saved as save() saves one.
-bool saveScene(QGraphicsScene *scene, const QSize &size, const QString &fileName);
+bool saveScene(QGraphicsScene *scene, const QSize &size, const QString &fileName, QString *reason = nullptr);
 
 } // namespace Screenshot
 

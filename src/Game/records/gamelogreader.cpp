@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <limits>
+#include <sys/stat.h>
 
 #include "board.h"
 #include "scenario.h"
@@ -23,6 +24,30 @@ bool isHeader(const QString &line)
     return line.startsWith(QLatin1String(";Board;"));
 }
 
+// A row begins with its first visit count: digits, then ":".
+bool beginsAsRow(QByteArrayView start)
+{
+    qsizetype digits = 0;
+    while (digits < start.size() && start[digits] >= '0' && start[digits] <= '9')
+        ++digits;
+    return digits > 0 && digits < start.size() && start[digits] == ':';
+}
+
+// The text as a reason quotes it: control characters, which would cut the
+// line short (a NUL ends a C string) or move the terminal, as \xNN.
+QString shown(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            result += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            result += c;
+    }
+    return result;
+}
+
 bool isDigits(QStringView text)
 {
     if (text.isEmpty())
@@ -40,7 +65,7 @@ QString parseCount(const QString &text, const QString &name, int *count)
     if (text.startsWith(QLatin1Char('-')) && isDigits(QStringView(text).mid(1)))
         return QStringLiteral("%1 is negative: %2").arg(name, text);
     if (!isDigits(text))
-        return QStringLiteral("%1 is not a number: \"%2\"").arg(name, text);
+        return QStringLiteral("%1 is not a number: \"%2\"").arg(name, shown(text));
     bool ok = false;
     const qulonglong value = text.toULongLong(&ok);
     if (!ok || value > qulonglong(std::numeric_limits<int>::max()))
@@ -84,9 +109,84 @@ QString parseRow(const QString &line, Row *row)
         bool ok = false;
         fields.at(i).toDouble(&ok);
         if (!ok)
-            return QStringLiteral("%1 is not a number: \"%2\"").arg(QLatin1String(figureNames[i - 2]), fields.at(i));
+            return QStringLiteral("%1 is not a number: \"%2\"").arg(QLatin1String(figureNames[i - 2]), shown(fields.at(i)));
     }
     return QString();
+}
+
+// One line of the input, without its line end; its first bytes and nothing
+// else when it is longer than a row can be.
+struct Line
+{
+    QByteArray text;
+    QByteArray start;
+    bool tooLong = false;
+    // Nothing was left to read.
+    bool end = true;
+};
+
+Line nextLine(QIODevice &input)
+{
+    constexpr qint64 pieceBytes = 4096;
+    constexpr qsizetype startBytes = 32;
+    Line line;
+    // Piece by piece, so that a line without end costs no more memory
+    // than a row.
+    for (QByteArray piece = input.readLine(pieceBytes); !piece.isEmpty(); piece = input.readLine(pieceBytes)) {
+        if (line.end)
+            line.start = piece.left(startBytes);
+        line.end = false;
+        if (!line.tooLong) {
+            line.text += piece;
+            line.tooLong = line.text.size() > maximumLineBytes + 2;
+            if (line.tooLong)
+                line.text.clear();
+        }
+        if (piece.endsWith('\n'))
+            break;
+    }
+    while (line.text.endsWith('\n') || line.text.endsWith('\r'))
+        line.text.chop(1);
+    if (line.text.size() > maximumLineBytes) {
+        line.tooLong = true;
+        line.text.clear();
+    }
+    return line;
+}
+
+// Why the opened input is not read as a game log: empty when it is a file
+// or a pipe (or a socket, as standard input may be).
+QString specialFile(const QFile &file)
+{
+    struct stat status = {};
+    if (::fstat(file.handle(), &status) != 0)
+        return QString();
+    if (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))
+        return QString();
+    return QStringLiteral("not a game log: a device, neither a file nor a pipe");
+}
+
+// A line of a game log: skipped (a header), one of the rows, or one of
+// the problems.
+void takeLine(const QString &fileName, int number, const Line &line, QList<Row> *rows, QStringList *problems)
+{
+    if (line.tooLong) {
+        problems->append(QStringLiteral("%1:%2: longer than a row can be (%3 bytes)")
+                             .arg(fileName)
+                             .arg(number)
+                             .arg(maximumLineBytes));
+        return;
+    }
+    const QString text = QString::fromUtf8(line.text);
+    if (isHeader(text))
+        return;
+    Row row;
+    row.line = number;
+    const QString reason = parseRow(text, &row);
+    if (reason.isEmpty())
+        rows->append(row);
+    else
+        problems->append(QStringLiteral("%1:%2: %3").arg(fileName).arg(number).arg(reason));
 }
 
 } // namespace
@@ -94,31 +194,38 @@ QString parseRow(const QString &line, Row *row)
 bool read(const QString &fileName, QList<Row> *rows, QStringList *problems, QString *error)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("%1: cannot be opened: %2").arg(fileName, file.errorString());
         return false;
     }
+    if (const QString refused = specialFile(file); !refused.isEmpty()) {
+        *error = QStringLiteral("%1: %2").arg(fileName, refused);
+        return false;
+    }
     int number = 0;
-    while (!file.atEnd()) {
-        QString line = QString::fromUtf8(file.readLine());
+    bool anyLine = false;
+    for (Line line = nextLine(file); !line.end; line = nextLine(file)) {
         ++number;
-        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.isEmpty() || isHeader(line))
+        if (line.text.isEmpty() && !line.tooLong)
             continue;
-        Row row;
-        row.line = number;
-        const QString reason = parseRow(line, &row);
-        if (reason.isEmpty())
-            rows->append(row);
-        else
-            problems->append(QStringLiteral("%1:%2: %3").arg(fileName).arg(number).arg(reason));
+        // The first line tells a log from any other file: the rows of a
+        // table or a text would each be named as bad, and score nothing.
+        if (!anyLine && !isHeader(QString::fromUtf8(line.start)) && !beginsAsRow(line.start)) {
+            *error = QStringLiteral("%1: not a game log: line %2 is neither a header (\";Board;...\") nor a row")
+                         .arg(fileName)
+                         .arg(number);
+            return false;
+        }
+        anyLine = true;
+        takeLine(fileName, number, line, rows, problems);
     }
     if (file.error() != QFileDevice::NoError) {
         *error = QStringLiteral("%1: cannot be read: %2").arg(fileName, file.errorString());
         return false;
     }
-    return true;
+    if (!anyLine)
+        *error = QStringLiteral("%1: not a game log: it holds no line").arg(fileName);
+    return anyLine;
 }
 
 Scenario *recordOf(const Row &row, QObject *parent)

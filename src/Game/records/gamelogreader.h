@@ -8,7 +8,16 @@
 //
 // A line that is not such a row is not returned; instead it is named in
 // the problems as "FILE:LINE: reason" (FILE as given, LINE counted from 1),
-// and reading goes on with the next line.
+// and reading goes on with the next line. A line longer than any row can be
+// (maximumLineBytes) is such a line: it is skipped unread, so that reading
+// takes memory by the row, not by the line. Texts quoted in a reason show
+// control characters as \xNN.
+//
+// A file is read from its start to its end whether it is a regular file or
+// a pipe (a FIFO, standard input, a process substitution). What is not a
+// game log is refused as a whole: a device or anything else that is neither
+// a file nor a pipe, an input without a line, and one whose first line is
+// neither a header nor begins as a row does (a count and a ":").
 #ifndef GAMELOGREADER_H
 #define GAMELOGREADER_H
 
@@ -21,6 +30,9 @@ class Scenario;
 
 namespace GameLogReader {
 
+// 225 counts of ten digits, the kill time and seven figures fit well within.
+constexpr qint64 maximumLineBytes = 16384;
+
 struct Row
 {
     int line = 0;
@@ -30,8 +42,9 @@ struct Row
     int killTime = 0;
 };
 
-// False, with the reason in *error, when the file cannot be opened or read
-// to its end; rows and problems then hold what was read before.
+// False, with the reason in *error ("FILE: why"), when the file cannot be
+// opened or read to its end, or is not a game log; rows and problems then
+// hold what was read before.
 bool read(const QString &fileName, QList<Row> *rows, QStringList *problems, QString *error);
 
 // The record the game held when it wrote the row: the same board and kill

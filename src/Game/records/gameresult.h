@@ -18,6 +18,10 @@ struct GameResult
         Limit,
         // Stopped from outside: the Reset button, or the end of the run.
         Reset,
+        // Every figure's tree ended of its own accord (a loop that does not
+        // repeat, a tree cut by the run-depth bound): nothing was left to
+        // play the game.
+        Ended,
     };
 
     // The game's number in the run, from 1.
@@ -41,7 +45,7 @@ struct GameResult
     // guard entered no cell.
     QList<int> guardVisits;
 
-    // "caught", "won", "limit" or "reset".
+    // "caught", "won", "limit", "reset" or "ended".
     static QString outcomeName(Outcome outcome)
     {
         switch (outcome) {
@@ -51,6 +55,8 @@ struct GameResult
             return QStringLiteral("won");
         case Outcome::Limit:
             return QStringLiteral("limit");
+        case Outcome::Ended:
+            return QStringLiteral("ended");
         case Outcome::Reset:
             break;
         }

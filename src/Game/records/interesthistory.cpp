@@ -3,7 +3,7 @@
 #include "scenario.h"
 
 InterestHistory::InterestHistory(const PublishedInterest::Parameters &parameters)
-    : settings(parameters), latest(PublishedInterest::compute({}, parameters)), visits(Board::cellCount, 0)
+    : settings(parameters), hunts(parameters), latest(hunts.figures()), visits(Board::cellCount, 0)
 {
 }
 
@@ -19,15 +19,16 @@ PublishedInterest::Parameters InterestHistory::parametersFor(const RunOptions &o
 
 GameInterest InterestHistory::add(const GameResult &result)
 {
-    // A game ended by the Reset button or a signal was cut short, not won
-    // or lost: counted as a hunt that ran to t_max, it would lower T.
-    if (result.outcome != GameResult::Outcome::Reset)
-        hunts << PublishedInterest::huntOf(result);
+    // A game ended by the Reset button or a signal, or by trees that all
+    // ended, was cut short, not won or lost: counted as a hunt that ran to
+    // t_max, it would lower T.
+    if (result.outcome != GameResult::Outcome::Reset && result.outcome != GameResult::Outcome::Ended)
+        hunts.add(PublishedInterest::huntOf(result));
     for (qsizetype cell = 0; cell < result.guardVisits.size() && cell < visits.size(); ++cell)
         visits[cell] += result.guardVisits.at(cell);
-    // Recomputed over every game: t_max, and with it every t_k of a game
-    // not caught, can change with the game just added.
-    latest = PublishedInterest::compute(hunts, settings);
+    // t_max, and with it every t_k of a game not caught, can change with
+    // the game just added.
+    latest = hunts.figures();
     const GameInterest point{result.interest, result.challenge, result.behaviorDiversity,
                                        result.spatialDiversity, latest.interest};
     points << point;

@@ -36,7 +36,7 @@ public:
 
 private:
     PublishedInterest::Parameters settings;
-    QList<PublishedInterest::Hunt> hunts;
+    PublishedInterest::Running hunts;
     QList<GameInterest> points;
     PublishedInterest::Figures latest;
     QList<int> visits;

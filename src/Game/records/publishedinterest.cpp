@@ -23,38 +23,6 @@ bool isWeight(double value)
     return std::isfinite(value) && value >= 0.0;
 }
 
-// The t_k of each game, with t_max in place of every game not caught.
-QList<double> killTimes(const QList<Hunt> &hunts, int tMax)
-{
-    QList<double> times;
-    times.reserve(hunts.size());
-    for (const Hunt &hunt : hunts)
-        times << (hunt.caught ? double(std::max(hunt.steps, 0)) : double(tMax));
-    return times;
-}
-
-double challenge(const QList<double> &times, double mean, double p1)
-{
-    const double longest = *std::max_element(times.cbegin(), times.cend());
-    if (longest <= 0.0)
-        return 0.0;
-    // The mean never exceeds the longest; the bound keeps rounding from
-    // taking the base below 0.
-    return std::pow(std::max(0.0, 1.0 - mean / longest), p1);
-}
-
-double standardDeviation(const QList<double> &times, double mean, Deviation kind)
-{
-    const qsizetype n = times.size();
-    const qsizetype divisor = kind == Deviation::Sample ? n - 1 : n;
-    if (divisor <= 0)
-        return 0.0;
-    double squares = 0.0;
-    for (double time : times)
-        squares += (time - mean) * (time - mean);
-    return std::sqrt(squares / double(divisor));
-}
-
 double normalisedEntropy(const QList<int> &counts)
 {
     double entries = 0.0;
@@ -75,21 +43,14 @@ double normalisedEntropy(const QList<int> &counts)
     return std::clamp(-sum / std::log(entries), 0.0, 1.0);
 }
 
-double spatial(const QList<Hunt> &hunts, double p3)
-{
-    double sum = 0.0;
-    for (const Hunt &hunt : hunts)
-        sum += std::pow(normalisedEntropy(hunt.visitCounts), p3);
-    return sum / double(hunts.size());
-}
-
 } // namespace
 
 QString Parameters::problem() const
 {
     if (!isPositive(p1) || !isPositive(p2) || !isPositive(p3))
         return QStringLiteral("the exponents must be positive numbers");
-    if (!isWeight(gamma) || !isWeight(delta) || !isWeight(epsilon) || !isPositive(gamma + delta + epsilon))
+    // Judged weight by weight: the sum of large weights overflows.
+    if (!isWeight(gamma) || !isWeight(delta) || !isWeight(epsilon) || !(gamma > 0.0 || delta > 0.0 || epsilon > 0.0))
         return QStringLiteral("the weights must not be negative and must not all be 0");
     if ((stepLimit && *stepLimit < 0) || (shortestSteps && *shortestSteps < 0))
         return QStringLiteral("the step counts must not be negative");
@@ -98,45 +59,91 @@ QString Parameters::problem() const
 
 Figures compute(const QList<Hunt> &hunts, const Parameters &parameters)
 {
-    Figures figures;
-    figures.games = int(hunts.size());
-    figures.tMin = parameters.shortestSteps ? *parameters.shortestSteps : std::max(shortestWay(), 0);
-    figures.tMaxObserved = !parameters.stepLimit.has_value();
-    if (parameters.stepLimit) {
-        figures.tMax = *parameters.stepLimit;
+    Running running(parameters);
+    for (const Hunt &hunt : hunts)
+        running.add(hunt);
+    return running.figures();
+}
+
+Running::Running(const Parameters &parameters)
+    : parameters(parameters),
+      shortest(parameters.shortestSteps ? *parameters.shortestSteps : std::max(shortestWay(), 0))
+{
+}
+
+void Running::add(const Hunt &hunt)
+{
+    longestHunt = std::max(longestHunt, hunt.steps);
+    if (hunt.caught) {
+        const int time = std::max(hunt.steps, 0);
+        killTimes << time;
+        longestCaught = std::max(longestCaught.value_or(time), time);
+        // Whole numbers: the double sum is exact, in any order.
+        caughtTotal += time;
+        if (time < shortest)
+            ++caughtBelowShortest;
     } else {
-        for (const Hunt &hunt : hunts)
-            figures.tMax = std::max(figures.tMax, hunt.steps);
+        killTimes << -1;
+        ++notCaught;
     }
-    if (hunts.isEmpty() || !parameters.problem().isEmpty())
+    entropySum += std::pow(normalisedEntropy(hunt.visitCounts), parameters.p3);
+}
+
+double Running::deviationAbout(double mean, int tMax) const
+{
+    const qsizetype n = killTimes.size();
+    const qsizetype divisor = parameters.deviation == Deviation::Sample ? n - 1 : n;
+    if (divisor <= 0)
+        return 0.0;
+    double squares = 0.0;
+    for (int caughtTime : killTimes) {
+        const double time = caughtTime < 0 ? double(tMax) : double(caughtTime);
+        squares += (time - mean) * (time - mean);
+    }
+    return std::sqrt(squares / double(divisor));
+}
+
+Figures Running::figures() const
+{
+    Figures figures;
+    figures.games = int(killTimes.size());
+    figures.tMin = shortest;
+    figures.tMaxObserved = !parameters.stepLimit.has_value();
+    figures.tMax = parameters.stepLimit ? *parameters.stepLimit : longestHunt;
+    if (killTimes.isEmpty() || !parameters.problem().isEmpty())
         return figures;
 
-    const QList<double> times = killTimes(hunts, figures.tMax);
-    double total = 0.0;
-    for (double time : times) {
-        total += time;
-        if (time < figures.tMin)
-            ++figures.gamesBelowShortest;
-    }
-    const double n = double(times.size());
-    figures.meanSteps = total / n;
+    const double n = double(killTimes.size());
+    figures.meanSteps = (caughtTotal + double(notCaught) * figures.tMax) / n;
+    figures.gamesBelowShortest = caughtBelowShortest + (figures.tMax < shortest ? notCaught : 0);
 
-    figures.challenge = challenge(times, figures.meanSteps, parameters.p1);
+    double longest = longestCaught ? double(*longestCaught) : 0.0;
+    if (notCaught > 0)
+        longest = longestCaught ? std::max(longest, double(figures.tMax)) : double(figures.tMax);
+    // The mean never exceeds the longest; the bound keeps rounding from
+    // taking the base below 0.
+    if (longest > 0.0)
+        figures.challenge = std::pow(std::max(0.0, 1.0 - figures.meanSteps / longest), parameters.p1);
 
-    figures.deviation = standardDeviation(times, figures.meanSteps, parameters.deviation);
-    if (times.size() >= 2)
+    figures.deviation = deviationAbout(figures.meanSteps, figures.tMax);
+    if (killTimes.size() >= 2)
         figures.maxDeviation = 0.5 * std::sqrt(n / (n - 1.0)) * (double(figures.tMax) - figures.tMin);
     if (figures.maxDeviation > 0.0)
         figures.behavioral = std::pow(figures.deviation / figures.maxDeviation, parameters.p2);
     else
         figures.maxDeviation = 0.0;
 
-    figures.spatial = spatial(hunts, parameters.p3);
+    figures.spatial = entropySum / n;
 
-    const double weights = parameters.gamma + parameters.delta + parameters.epsilon;
-    figures.interest = (parameters.gamma * figures.challenge + parameters.delta * figures.behavioral
-                        + parameters.epsilon * figures.spatial)
-        / weights;
+    // The weights scaled by the power of two nearest the largest, so that
+    // their sum cannot overflow; a power of two scales without rounding,
+    // so the weighted mean comes out to the bit as without it.
+    int exponent = 0;
+    std::frexp(std::max({parameters.gamma, parameters.delta, parameters.epsilon}), &exponent);
+    const double gamma = std::ldexp(parameters.gamma, -exponent), delta = std::ldexp(parameters.delta, -exponent),
+                 epsilon = std::ldexp(parameters.epsilon, -exponent);
+    figures.interest = (gamma * figures.challenge + delta * figures.behavioral + epsilon * figures.spatial)
+        / (gamma + delta + epsilon);
     return figures;
 }
 

@@ -93,6 +93,33 @@ struct Figures
 
 Figures compute(const QList<Hunt> &hunts, const Parameters &parameters = Parameters());
 
+// compute()'s figures kept up to date hunt by hunt, to the bit: adding a
+// hunt costs the same whatever came before, and only its kill time is kept.
+// Only the deviation, whose mean moves with every hunt, walks the kill
+// times again when the figures are asked for.
+class Running
+{
+public:
+    explicit Running(const Parameters &parameters = Parameters());
+    void add(const Hunt &hunt);
+    Figures figures() const;
+
+private:
+    double deviationAbout(double mean, int tMax) const;
+
+    Parameters parameters;
+    int shortest = 0;
+    // Per hunt in order: its t_k when caught, -1 when it was not (t_k is
+    // then t_max, which can still grow).
+    QList<int> killTimes;
+    int longestHunt = 0;
+    std::optional<int> longestCaught;
+    double caughtTotal = 0.0;
+    int notCaught = 0;
+    int caughtBelowShortest = 0;
+    double entropySum = 0.0;
+};
+
 // A record of the game's scenario set as a hunt: its kill time and board.
 Hunt huntOf(Scenario *scenario, bool caught = true);
 

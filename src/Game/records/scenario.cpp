@@ -68,6 +68,7 @@ void Scenario::visit(int x, int y)
     kill_time += 1;
     board[x][y] += 1;
     visits += 1;
+    changed();
 }
 
 void Scenario::addVisits(int x, int y, int count)
@@ -79,6 +80,13 @@ void Scenario::addVisits(int x, int y, int count)
     kill_time += count;
     board[x][y] += count;
     visits += count;
+    changed();
+}
+
+void Scenario::changed()
+{
+    if (const std::shared_ptr<bool> stale = foldedInto.lock())
+        *stale = true;
 }
 
 void Scenario::killed()

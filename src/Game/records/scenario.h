@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 
 #include "board.h"
 
@@ -47,9 +48,16 @@ public slots:
     void killed();
 
 private:
+    friend class ScenarioSet;
+    // Tells the set whose running figures hold this record that it changed.
+    void changed();
+
     // Both advance in visit() only, together, so they are always equal.
     int kill_time = 0;
     int visits = 0;
+    // Raised when this record changes: the flag of the set that has folded
+    // it into its running figures.
+    std::weak_ptr<bool> foldedInto;
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -55,6 +56,35 @@ ScenarioSet::ScenarioSet()
 void ScenarioSet::addScenario(Scenario *scenario)
 {
     scenarios.append(scenario);
+}
+
+void ScenarioSet::recordChanged()
+{
+    *foldStale = true;
+}
+
+void ScenarioSet::foldClosedRecords()
+{
+    if (*foldStale || folded.count > scenarios.size()) {
+        folded = Folded();
+        deviation = Deviation();
+        *foldStale = false;
+    }
+    for (const qsizetype closed = scenarios.size() - 1; folded.count < closed; ++folded.count) {
+        Scenario *record = scenarios.at(folded.count);
+        const int killTime = record->getKillTime();
+        folded.steps += killTime;
+        folded.longest = std::max(folded.longest, killTime);
+        folded.shortest = folded.count == 0 ? killTime : std::min(folded.shortest, killTime);
+        folded.diversity = addRounded(folded.diversity, record->calculateSpatialDiversity());
+        folded.killTimes.append(killTime);
+        record->foldedInto = foldStale;
+    }
+}
+
+int ScenarioSet::newestKillTime() const
+{
+    return scenarios.constLast()->getKillTime();
 }
 
 QList<Scenario *> ScenarioSet::scenarioList() const
@@ -165,6 +195,7 @@ bool ScenarioSet::load(QString fileName)
     ws = weights[1];
     we = weights[2];
     scenarios.clear();
+    recordChanged();
     for (const QList<int> &counts : std::as_const(records)) {
         auto *scenario = new Scenario;
         scenario->setParent(this);
@@ -194,7 +225,9 @@ float ScenarioSet::calculateChallengeLevel()
     const int maxkilltime = findMaxKillTime();
     if (maxkilltime == 0)
         return 0.0f;
-    return float(1.0 - double(calcAverageKillTime()) / maxkilltime);
+    // Above 2^24 the average, rounded to a float, can pass the longest kill
+    // time (16777219 becomes 16777220): the level is never below 0.
+    return float(std::max(0.0, 1.0 - double(calcAverageKillTime()) / maxkilltime));
 }
 
 float ScenarioSet::calculateBehavioralDiversity()
@@ -213,9 +246,8 @@ float ScenarioSet::calculateSpatialDiversity()
     const int n = scenarios.size();
     if (n <= 0)
         return 0.0f;
-    float diversity = 0.0f;
-    for (Scenario *scenario : std::as_const(scenarios))
-        diversity = addRounded(diversity, scenario->calculateSpatialDiversity());
+    foldClosedRecords();
+    const float diversity = addRounded(folded.diversity, scenarios.constLast()->calculateSpatialDiversity());
     return float(double(diversity) / n);
 }
 
@@ -224,11 +256,10 @@ float ScenarioSet::calcAverageKillTime()
     const int n = scenarios.size();
     if (n <= 0)
         return 0.0f;
+    foldClosedRecords();
     // Kill times up to INT_MAX each: the sum needs 64 bits. Converting it
     // gives the same float as a 32-bit sum wherever that one fits.
-    qint64 steps = 0;
-    for (Scenario *scenario : std::as_const(scenarios))
-        steps += scenario->getKillTime();
+    const qint64 steps = folded.steps + newestKillTime();
     return float(steps) / float(n);
 }
 
@@ -247,28 +278,31 @@ float ScenarioSet::calcStandardDeviation()
     if (n <= 0)
         return 0.0f;
     const float u = calcAverageKillTime();
+    if (deviation.records == n && deviation.newestKillTime == newestKillTime())
+        return deviation.value;
+    // The mean moves with every record, and the sum is rounded after every
+    // addition: no running form gives the same float, so the kill times
+    // are walked again (once for each state of the records).
     float sum = 0.0f;
-    for (Scenario *scenario : std::as_const(scenarios))
-        sum = addRounded(sum, std::pow(double(scenario->getKillTime()) - u, 2.0));
-    return float(std::sqrt(double(sum) / n));
+    for (const int killTime : std::as_const(folded.killTimes))
+        sum = addRounded(sum, std::pow(double(killTime) - u, 2.0));
+    sum = addRounded(sum, std::pow(double(newestKillTime()) - u, 2.0));
+    deviation = {n, newestKillTime(), float(std::sqrt(double(sum) / n))};
+    return deviation.value;
 }
 
 int ScenarioSet::findMaxKillTime()
 {
-    int maxkilltime = 0;
-    for (Scenario *scenario : std::as_const(scenarios))
-        if (scenario->getKillTime() > maxkilltime)
-            maxkilltime = scenario->getKillTime();
-    return maxkilltime;
+    if (scenarios.isEmpty())
+        return 0;
+    foldClosedRecords();
+    return std::max(folded.longest, newestKillTime());
 }
 
 int ScenarioSet::findMinKillTime()
 {
     if (scenarios.isEmpty())
         return 0;
-    int minkilltime = scenarios.first()->getKillTime();
-    for (Scenario *scenario : std::as_const(scenarios))
-        if (scenario->getKillTime() < minkilltime)
-            minkilltime = scenario->getKillTime();
-    return minkilltime;
+    foldClosedRecords();
+    return folded.count == 0 ? newestKillTime() : std::min(folded.shortest, newestKillTime());
 }

@@ -2,15 +2,21 @@
 // challenge level (average against longest kill time), the behavioural
 // diversity (spread of the kill times against the largest spread their
 // range allows) and the spatial diversity (mean visit entropy), combined by
-// three weights. Every measure is recomputed from the records at each call,
-// in single precision the way the game log prints it. The set keeps
-// pointers to the records and never deletes the ones it is given.
+// three weights. The measures are computed in single precision the way the
+// game log prints it, with the same additions in the same order as a walk
+// over every record; the records before the newest are folded into running
+// figures once each, so that a measure's cost does not grow with the
+// records (but for the standard deviation, whose mean moves with every
+// record: one pass over the kill times). A folded record that changes
+// again is noticed, and the figures are rebuilt. The set keeps pointers to
+// the records and never deletes the ones it is given.
 #ifndef SCENARIOSET_H
 #define SCENARIOSET_H
 
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <memory>
 
 #include "scenario.h"
 
@@ -73,7 +79,35 @@ public:
     int findMinKillTime();
 
 private:
+    // The running figures are built again at the next measure.
+    void recordChanged();
+    // Folds every record but the newest into the running figures, each once.
+    void foldClosedRecords();
+    int newestKillTime() const;
+
+    // Over the records before the newest, in list order.
+    struct Folded
+    {
+        qsizetype count = 0;
+        qint64 steps = 0;
+        int longest = 0;
+        int shortest = 0;
+        float diversity = 0.0f;
+        QList<int> killTimes;
+    };
+    // calcStandardDeviation() as last computed, for the records it saw.
+    struct Deviation
+    {
+        qsizetype records = -1;
+        int newestKillTime = 0;
+        float value = 0.0f;
+    };
+
     QList<Scenario *> scenarios;
+    Folded folded;
+    // Raised by a folded record that changes again.
+    std::shared_ptr<bool> foldStale = std::make_shared<bool>(false);
+    Deviation deviation;
     // Part of the set's declared state; no measure reads or writes them.
     [[maybe_unused]] float average_kill_time = 0.0f;
     [[maybe_unused]] int max_kill_time = 0;

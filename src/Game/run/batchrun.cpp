@@ -17,6 +17,7 @@
 #include "learningstate.h"
 #include "nodeparameters.h"
 #include "interesthistory.h"
+#include "outputfolder.h"
 #include "runconditions.h"
 #include "scenario.h"
 #include "scenarioset.h"
@@ -94,9 +95,9 @@ int BatchRun::check(const RunOptions &options, Document *document)
         return 2;
     }
     document->bytes = read.bytes;
-    document->text = read.text.isNull() ? QStringLiteral("") : read.text;
+    document->text = read.text;
 
-    const std::unique_ptr<btBrain> brain = DocumentCheck::readQuietly(document->text);
+    const std::unique_ptr<btBrain> brain = DocumentCheck::readQuietly(read.text.isNull() ? QStringLiteral("") : read.text);
     for (const NodeParameter &parameter : options.parameters) {
         const QString reason = NodeParameters::apply(brain.get(), parameter);
         if (!reason.isEmpty()) {
@@ -115,7 +116,9 @@ int BatchRun::check(const RunOptions &options, Document *document)
             return exitCode;
         document->warnings = warningsOf(options, problems);
     }
-    const QString outputProblem = CommandLine::prepareOutputDirectory(options);
+    QString outputProblem = CommandLine::prepareOutputDirectory(options);
+    if (outputProblem.isEmpty())
+        outputProblem = OutputFolder::claim(options);
     if (!outputProblem.isEmpty()) {
         printError(outputProblem);
         return 2;
@@ -198,6 +201,9 @@ void BatchRun::attach(Game *scene, std::function<void()> end)
         if (!trace->open())
             reportError(QStringLiteral("chase: --trace: ") + trace->errorString());
     }
+    connect(scene->events(), &GameEvents::screenshotNotSaved, this, [this](const QString &fileName, const QString &reason) {
+        reportError(QStringLiteral("chase: could not write %1: %2").arg(fileName, reason));
+    });
 }
 
 void BatchRun::record(const GameResult &result)

@@ -3,9 +3,10 @@
 // summary.json at the end. It also ends the run once the --games bound is
 // reached, as closing the window does.
 //
-// A row that cannot be written gets one line on standard error and the
-// run's exit code becomes 1; later rows are still tried. So do log.txt's
-// lines still held back by a full disk when the run ends.
+// A row or a screenshot that cannot be written gets one line on standard
+// error (also with --quiet) and the run's exit code becomes 1; later ones
+// are still tried. So do log.txt's lines still held back by a full disk
+// when the run ends.
 #ifndef BATCHRUN_H
 #define BATCHRUN_H
 
@@ -42,6 +43,7 @@ public:
     struct Document
     {
         QByteArray bytes;
+        // Null for an empty document, as DocumentFile reads it.
         QString text;
         QStringList warnings;
     };
@@ -50,7 +52,8 @@ public:
     // application object exists and before anything is written: the
     // document is read (into document), every --param must name a node and
     // a parameter of it, a batch run (--games) must read the document
-    // without errors, and the output directory is made. A batch run's
+    // without errors, and the output directory is made and taken for this
+    // run (OutputFolder::claim()). A batch run's
     // problems are those --check finds, written to standard error in its
     // form; warnings do not stop it. 0 when the run may go on; otherwise
     // the lines have been written to standard error and the exit code is

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "chaselog.h"
@@ -15,7 +16,8 @@ namespace {
 // The pipe's ends: [0] read in the GUI thread, [1] written by the handler.
 int signalPipe[2] = {-1, -1};
 
-constexpr int handledSignals[] = {SIGTERM, SIGINT};
+constexpr int handledSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2};
+bool installed = false;
 
 extern "C" void writeSignal(int number)
 {
@@ -28,25 +30,43 @@ extern "C" void writeSignal(int number)
 
 } // namespace
 
-CloseOnSignal::CloseOnSignal(QWidget *window)
-    : window(window)
+bool CloseOnSignal::install()
 {
+    if (installed)
+        return true;
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        CHASE_DEBUG() << "could not watch for termination signals";
         signalPipe[0] = signalPipe[1] = -1;
-        return;
+        return false;
     }
-    notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, &CloseOnSignal::readSignal);
-
     struct sigaction action = {};
     action.sa_handler = writeSignal;
     sigemptyset(&action.sa_mask);
     // SA_RESETHAND: a second signal finds the default action and ends the
     // process, should closing hang.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
-    for (int number : handledSignals)
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (int number : handledSignals) {
         sigaction(number, &action, nullptr);
+        sigaddset(&handled, number);
+    }
+    // A launcher may have blocked them; one that came meanwhile is
+    // handled now. Threads made later inherit the mask.
+    pthread_sigmask(SIG_UNBLOCK, &handled, nullptr);
+    installed = true;
+    return true;
+}
+
+CloseOnSignal::CloseOnSignal(QWidget *window)
+    : window(window)
+{
+    if (!install()) {
+        CHASE_DEBUG() << "could not watch for termination signals";
+        return;
+    }
+    // Bytes written before the notifier existed are read at its first turn.
+    notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &CloseOnSignal::readSignal);
 }
 
 CloseOnSignal::~CloseOnSignal()
@@ -63,6 +83,7 @@ CloseOnSignal::~CloseOnSignal()
     ::close(signalPipe[0]);
     ::close(signalPipe[1]);
     signalPipe[0] = signalPipe[1] = -1;
+    installed = false;
 }
 
 bool CloseOnSignal::isInstalled() const

@@ -1,6 +1,9 @@
-// Closes a window when the process is asked to end (SIGTERM, SIGINT), so
+// Closes a window when the process is asked to end (SIGTERM, SIGINT; SIGHUP,
+// as a closed terminal or a batch system's hang-up sends it; SIGUSR1 and
+// SIGUSR2, which batch systems send as a warning before they end a job), so
 // that a game run unattended ends as if its window had been closed: every
-// runner thread is joined and the event loop returns normally.
+// runner thread is joined, the event loop returns normally and the run's
+// files are complete.
 //
 // The signal handler only writes a byte to a pipe; a notifier on the other
 // end does the closing in the GUI thread. A second signal of the same kind
@@ -24,6 +27,12 @@ public:
     // closes the window once there is one (setWindow()).
     explicit CloseOnSignal(QWidget *window = nullptr);
     ~CloseOnSignal() override;
+
+    // Puts the handlers in place, and unblocks their signals, before the
+    // application object exists: a signal from then on waits in the pipe
+    // for the notifier, and closes the window once the event loop runs.
+    // The constructor calls it too. False when the pipe cannot be made.
+    static bool install();
 
     // Whether the handlers are in place (the pipe could be made).
     bool isInstalled() const;

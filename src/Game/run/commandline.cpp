@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <utility>
 
+#include "pace.h"
+
 namespace CommandLine {
 
 QString quoted(const QString &text)
@@ -57,6 +59,7 @@ struct Parser
     QCommandLineOption version{{"v", "version"}, "Shows the program's version."};
     QCommandLineOption document{"document", "The behaviour-tree document to read (default: test.osbt.xml in the working directory).", "FILE"};
     QCommandLineOption out{"out", "Where log.txt, the screenshots, results.csv and summary.json go; made if missing (default: the working directory).", "DIR"};
+    QCommandLineOption force{"force", "Replaces the files of an earlier run in the output directory (without it such a directory is refused)."};
     QCommandLineOption headless{"headless", "Shows no window and needs no display; screenshots are still written."};
     QCommandLineOption noScreenshots{"no-screenshots", "Writes no game*.png."};
     QCommandLineOption games{"games", "Ends the run once N games have ended, as closing the window does.", "N"};
@@ -86,7 +89,7 @@ struct Parser
         parser.setApplicationDescription(
             "Plays the chase maze game, whose figures are driven by behaviour trees.\n"
             "With --games, --headless and the others it plays batches of games and writes their results.");
-        parser.addOptions({help, version, document, out, headless, noScreenshots, games, speed, seed, maxSteps,
+        parser.addOptions({help, version, document, out, force, headless, noScreenshots, games, speed, seed, maxSteps,
                            param, quiet, verbose, check, dumpTrees, plots, lockstep, free, loadLearning,
                            saveLearning, freezeLearning, trace, maze, tree, counts, replay, game});
         parser.addPositionalArgument("FILE", "With --check: the document to check.", "[FILE]");
@@ -334,6 +337,29 @@ QString readLearningValues(const Parser &p, RunOptions *options)
     return readTraceValues(p, options);
 }
 
+// --speed's value into options; an empty string or the error line's text.
+// A speed so small that a step would last more than an hour is no pace to
+// play at (and its step time would not fit the timers).
+QString readSpeed(const QString &text, RunOptions *options)
+{
+    if (text == QLatin1String("max")) {
+        options->maxSpeed = true;
+        return {};
+    }
+    bool ok = false;
+    const double speed = text.toDouble(&ok);
+    if (!ok || !std::isfinite(speed) || speed <= 0)
+        return QStringLiteral("--speed: expected a number above 0 or \"max\", got %1").arg(quoted(text));
+    constexpr double longestStepMs = 3600.0 * 1000.0;
+    const double least = Pace::normalStepMs / longestStepMs;
+    if (speed < least)
+        return QStringLiteral("--speed: %1 gives a step of more than an hour; expected at least %2")
+            .arg(quoted(text))
+            .arg(least, 0, 'g', 3);
+    options->speed = speed;
+    return {};
+}
+
 // A batch run is deterministic unless --free asks for real time; the
 // window plays in real time unless --lockstep asks otherwise. Then the
 // learning and trace options, which depend on it.
@@ -361,20 +387,15 @@ QString readValues(const Parser &p, RunOptions *options)
         if (options->outputDirectory.isEmpty())
             return QStringLiteral("--out: expected a directory, got \"\"");
     }
+    options->force = parser.isSet(p.force);
     options->headless = parser.isSet(p.headless);
     options->screenshots = !parser.isSet(p.noScreenshots);
     if (parser.isSet(p.games) && !readCount(parser.value(p.games), &options->games))
         return countError("--games", parser.value(p.games));
     if (parser.isSet(p.speed)) {
-        const QString text = parser.value(p.speed);
-        bool ok = false;
-        const double speed = text.toDouble(&ok);
-        if (text == QLatin1String("max"))
-            options->maxSpeed = true;
-        else if (ok && std::isfinite(speed) && speed > 0)
-            options->speed = speed;
-        else
-            return QStringLiteral("--speed: expected a number above 0 or \"max\", got %1").arg(quoted(text));
+        const QString problem = readSpeed(parser.value(p.speed), options);
+        if (!problem.isEmpty())
+            return problem;
     }
     options->seedGiven = parser.isSet(p.seed);
     if (options->seedGiven && !readSeed(parser.value(p.seed), &options->seed))
@@ -643,8 +664,12 @@ QString prepareOutputDirectory(const RunOptions &options)
             QDir().rmdir(*level);
     };
     for (const QString &level : std::as_const(missing)) {
-        // QDir::mkdir gives no reason when it fails.
+        // QDir::mkdir gives no reason when it fails. A level that another
+        // run made meanwhile (runs started at once under one new folder)
+        // is as good as one made here, but not this run's to remove.
         if (::mkdir(QFile::encodeName(level).constData(), 0777) != 0) {
+            if (errno == EEXIST && QFileInfo(level).isDir())
+                continue;
             const QString reason = qt_error_string(errno);
             removeMade();
             return outputError(given, QStringLiteral("cannot be made: ") + reason);

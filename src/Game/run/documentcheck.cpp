@@ -2,7 +2,8 @@
 
 #include "runcounts.h"
 
-#include <QSaveFile>
+#include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <algorithm>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "chaselog.h"
 #include "documentfile.h"
 #include "game.h"
+#include "wholefile.h"
 
 namespace {
 
@@ -115,6 +117,38 @@ DocumentCheck::Result DocumentCheck::check(const QString &fileName, QTextStream 
     return report(problemsOf(*brain), fileName, out);
 }
 
+namespace {
+
+// An empty string, or why text did not reach out's device whole.
+QString writeToStream(QTextStream &out, const QString &text)
+{
+    out << text;
+    out.flush();
+    if (out.status() == QTextStream::Ok)
+        return {};
+    return out.device() && out.device()->errorString() != QLatin1String("Unknown error") ? out.device()->errorString()
+                                                                                           : QStringLiteral("write error");
+}
+
+// An empty string, or why bytes could not be written to fileName. A new or
+// regular file is written whole or not at all (WholeFile); anything else
+// that exists there (a device such as /dev/full, a FIFO) is written as it
+// is: a file put in its place would replace the device itself.
+QString writeToFile(const QString &fileName, const QByteArray &bytes)
+{
+    const QFileInfo target(fileName);
+    if (target.exists() && !target.isFile() && !target.isDir()) {
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+            return file.errorString();
+        file.close();
+        return file.error() == QFileDevice::NoError ? QString() : file.errorString();
+    }
+    return WholeFile::write(fileName, bytes);
+}
+
+} // namespace
+
 DocumentCheck::Result DocumentCheck::dumpTrees(const QString &fileName, const QString &outputName, QTextStream &out,
                                                QTextStream &errors, const QString &countsFile)
 {
@@ -139,14 +173,9 @@ DocumentCheck::Result DocumentCheck::dumpTrees(const QString &fileName, const QS
         }
     }
     const QString dot = countsFile.isEmpty() ? btTreesAsDot(brain.get()) : btTreesAsDot(brain.get(), counts);
-    if (outputName == QLatin1String("-")) {
-        out << dot;
-        out.flush();
-        return read;
-    }
-    QSaveFile file(outputName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(dot.toUtf8()) < 0 || !file.commit()) {
-        errors << outputName << ": error: cannot write the trees: " << file.errorString() << '\n';
+    const QString problem = outputName == QLatin1String("-") ? writeToStream(out, dot) : writeToFile(outputName, dot.toUtf8());
+    if (!problem.isEmpty()) {
+        errors << outputName << ": error: cannot write the trees: " << problem << '\n';
         errors.flush();
         return Unreadable;
     }

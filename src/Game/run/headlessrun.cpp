@@ -34,10 +34,13 @@ Game *HeadlessRun::scene() const
     return game;
 }
 
-void HeadlessRun::takeScreenshot(int ended)
+bool HeadlessRun::takeScreenshot(int ended, QString *fileName, QString *reason)
 {
     // A picture that cannot be written leaves a debug line; the game goes on.
-    Screenshot::saveScene(game, viewSize, options.outputPath(Screenshot::fileName(ended)));
+    const QString path = options.outputPath(Screenshot::fileName(ended));
+    if (fileName)
+        *fileName = path;
+    return Screenshot::saveScene(game, viewSize, path, reason);
 }
 
 void HeadlessRun::updateInterest(int)

@@ -28,7 +28,7 @@ public:
 
     Game *scene() const;
 
-    void takeScreenshot(int game) override;
+    bool takeScreenshot(int game, QString *fileName, QString *reason) override;
     void updateInterest(int games) override;
 
     // Stops the game for good and ends the event loop.

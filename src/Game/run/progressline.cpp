@@ -58,6 +58,9 @@ void ProgressLine::add(const GameResult &result)
     case GameResult::Outcome::Reset:
         ++reset;
         break;
+    case GameResult::Outcome::Ended:
+        ++ended;
+        break;
     }
     if (quiet)
         return;
@@ -106,6 +109,8 @@ QString ProgressLine::counts() const
     text += separator + QStringLiteral("%1 caught %2 won %3 limit").arg(caught).arg(won).arg(limit);
     if (reset > 0)
         text += QStringLiteral(" %1 reset").arg(reset);
+    if (ended > 0)
+        text += QStringLiteral(" %1 ended").arg(ended);
     return text;
 }
 

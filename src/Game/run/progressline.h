@@ -6,7 +6,8 @@
 // (a file, a pipe) a plain line is written after every tenth game. finish()
 // writes the final line ("... · 412 games/min · in 29 s"). Quiet, only the
 // final line is written. Without a bound on the games the count stands
-// alone and no time is left; "reset" appears once a game was reset; the
+// alone and no time is left; "reset" appears once a game was reset, and
+// "ended" once a game's trees all ended; the
 // rate and the time left appear once any time has passed.
 #ifndef PROGRESSLINE_H
 #define PROGRESSLINE_H
@@ -61,6 +62,7 @@ private:
     int won = 0;
     int limit = 0;
     int reset = 0;
+    int ended = 0;
     bool finished = false;
 };
 

@@ -3,13 +3,13 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
 
 #include "floattext.h"
 #include "studentt.h"
+#include "wholefile.h"
 
 namespace {
 
@@ -105,6 +105,9 @@ void RunSummary::setGamesRequested(int games)
 void RunSummary::add(const GameResult &result)
 {
     results << result;
+    // The summary needs no cell counts; a run of many games would keep
+    // them all.
+    results.last().guardVisits = QList<int>();
 }
 
 void RunSummary::setFinalInterest(const InterestFigures &figures)
@@ -137,7 +140,7 @@ namespace {
 // Counts per outcome, and the guard's steps and the games' lengths.
 struct GameTallies
 {
-    QJsonObject outcomes{{"caught", 0}, {"won", 0}, {"limit", 0}, {"reset", 0}};
+    QJsonObject outcomes{{"caught", 0}, {"won", 0}, {"limit", 0}, {"reset", 0}, {"ended", 0}};
     QList<double> caughtSteps;
     QList<double> steps;
     QList<double> milliseconds;
@@ -225,18 +228,11 @@ QJsonObject RunSummary::toJson() const
 
 bool RunSummary::write(const QString &fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("could not write %1: %2").arg(fileName, file.errorString());
-        return false;
-    }
-    const QByteArray bytes = QJsonDocument(toJson()).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        error = QStringLiteral("could not write %1: %2").arg(fileName, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    const QString reason = WholeFile::write(fileName, QJsonDocument(toJson()).toJson(QJsonDocument::Indented));
+    if (reason.isEmpty())
+        return true;
+    error = QStringLiteral("could not write %1: %2").arg(fileName, reason);
+    return false;
 }
 
 QString RunSummary::errorString() const

@@ -409,10 +409,13 @@ void MainWindow::showAbout()
     about->open();
 }
 
-void MainWindow::takeScreenshot(int game)
+bool MainWindow::takeScreenshot(int game, QString *fileName, QString *reason)
 {
     // A picture that cannot be written leaves a debug line; the game goes on.
-    Screenshot::save(ui->graphicsView, options.outputPath(Screenshot::fileName(game)));
+    const QString path = options.outputPath(Screenshot::fileName(game));
+    if (fileName)
+        *fileName = path;
+    return Screenshot::save(ui->graphicsView, path, reason);
 }
 
 void MainWindow::updateInterest(int games)

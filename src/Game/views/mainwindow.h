@@ -47,8 +47,9 @@ public:
     ~MainWindow() override;
 
     // Saves the maze view as "game%1.png", the number padded to five digits,
-    // in the output directory.
-    void takeScreenshot(int game) override;
+    // in the output directory; false when it could not be written, with
+    // the file's name and the reason.
+    bool takeScreenshot(int game, QString *fileName, QString *reason) override;
     // Fills the interest panel and shows the number of games ended.
     void updateInterest(int games) override;
 

@@ -9,6 +9,7 @@
 #include "board.h"
 #include "scenario.h"
 #include "visitsheatmap.h"
+#include "wholefile.h"
 
 namespace {
 
@@ -146,11 +147,13 @@ QImage visitsImage(Scenario *record, const QString &label)
     return image;
 }
 
+// A full disk leaves no empty picture behind.
 bool save(const QImage &image, const QString &fileName, QStringList *problems)
 {
-    if (image.save(fileName, "PNG"))
+    const QString reason = WholeFile::write(fileName, [&image](QIODevice *file) { return image.save(file, "PNG"); });
+    if (reason.isEmpty())
         return true;
-    *problems << QStringLiteral("could not write %1").arg(fileName);
+    *problems << QStringLiteral("could not write %1: %2").arg(fileName, reason);
     return false;
 }
 

@@ -210,24 +210,29 @@ void tst_btLearningNode::parametersOutOfRange_data()
     QTest::addColumn<float>("usedGamma");
     QTest::addColumn<QString>("line");
     const QString node = QStringLiteral("learning node learn: ");
-    QTest::newRow("gamma far above 1") << QVariant(0.25f) << QVariant(3e38f) << 0.25f << 0.0f
-                                       << node + "gamma 3e+38 is not in [0, 1], 0 is used";
-    QTest::newRow("alpha far below 0") << QVariant(-1e30f) << QVariant(0.5f) << 0.5f << 0.5f
-                                       << node + "alpha -1e+30 is not in [0, 1], 0.5 is used";
+    QTest::newRow("gamma just above 1") << QVariant(0.5) << QVariant(1.01) << 0.5f << 1.0f
+                                        << node + "gamma 1.01 is not in [0, 1], 1 is used";
+    QTest::newRow("gamma far above 1") << QVariant(0.25f) << QVariant(3e38f) << 0.25f << 1.0f
+                                       << node + "gamma 3e+38 is not in [0, 1], 1 is used";
+    QTest::newRow("alpha far below 0") << QVariant(-1e30f) << QVariant(0.5f) << 0.0f << 0.5f
+                                       << node + "alpha -1e+30 is not in [0, 1], 0 is used";
     QTest::newRow("alpha not a number") << QVariant(qQNaN()) << QVariant(0.0f) << 0.5f << 0.0f
                                         << node + "alpha nan is not in [0, 1], 0.5 is used";
     QTest::newRow("gamma infinite") << QVariant(0.5f) << QVariant(qInf()) << 0.5f << 0.0f
                                     << node + "gamma inf is not in [0, 1], 0 is used";
+    QTest::newRow("alpha minus infinite") << QVariant(-qInf()) << QVariant(0.0) << 0.5f << 0.0f
+                                          << node + "alpha -inf is not in [0, 1], 0.5 is used";
     QTest::newRow("both just outside")
-        << QVariant(1.5) << QVariant(-0.5) << 0.5f << 0.0f
-        << node + "alpha 1.5 is not in [0, 1], 0.5 is used; gamma -0.5 is not in [0, 1], 0 is used";
-    QTest::newRow("beyond the float range") << QVariant(1e39) << QVariant(0.0) << 0.5f << 0.0f
-                                            << node + "alpha 1e+39 is not in [0, 1], 0.5 is used";
+        << QVariant(1.5) << QVariant(-0.5) << 1.0f << 0.0f
+        << node + "alpha 1.5 is not in [0, 1], 1 is used; gamma -0.5 is not in [0, 1], 0 is used";
+    QTest::newRow("beyond the float range") << QVariant(1e39) << QVariant(0.0) << 1.0f << 0.0f
+                                            << node + "alpha 1e+39 is not in [0, 1], 1 is used";
     QTest::newRow("the ends 0 and 1 are shares") << QVariant(0.0) << QVariant(1.0) << 0.0f << 1.0f << QString();
 }
 
-// Parameters that are no share give way to the defaults, with one line for
-// the node however often it learns; the weights stay finite.
+// Parameters outside [0, 1] are taken as its nearer end, those that are not
+// finite give way to the defaults, with one line for the node however
+// often it learns; the weights stay finite.
 void tst_btLearningNode::parametersOutOfRange()
 {
     QFETCH(QVariant, alpha);
@@ -314,8 +319,8 @@ void tst_btLearningNode::outOfRangeFromDocument()
         weights << now;
     }
     QCOMPARE(lines.lines().filter("learning node"),
-             QStringList({"learning node runaway gamma: gamma 3e+38 is not in [0, 1], 0 is used",
-                          "learning node runaway alpha: alpha -1e+30 is not in [0, 1], 0.5 is used"}));
+             QStringList({"learning node runaway gamma: gamma 3e+38 is not in [0, 1], 1 is used",
+                          "learning node runaway alpha: alpha -1e+30 is not in [0, 1], 0 is used"}));
     // The counts keep changing the weights: learning goes on.
     QVERIFY(weights.first() != weights.last());
 }

@@ -37,6 +37,7 @@ private slots:
     void resetButtonEndsTheGameAsReset();
     void cleanup();
     void firstEndDecides();
+    void resultsComeFromTheGameEvents();
 };
 
 void tst_GameResults::initTestCase()
@@ -111,6 +112,15 @@ void tst_GameResults::firstEndDecides()
     QCOMPARE(game->currentResult().goals, 0);
     QVERIFY(QFileInfo::exists(directory.filePath("game00000.png")));
     window.close();
+}
+
+// The scene declares slots only; its game ends come from its GameEvents.
+void tst_GameResults::resultsComeFromTheGameEvents()
+{
+    const QMetaObject &scene = Game::staticMetaObject;
+    for (int i = scene.methodOffset(); i < scene.methodCount(); ++i)
+        QVERIFY2(scene.method(i).methodType() != QMetaMethod::Signal, scene.method(i).methodSignature().constData());
+    QVERIFY(GameEvents::staticMetaObject.indexOfSignal("gameEnded(GameResult)") >= 0);
 }
 
 QTEST_MAIN(tst_GameResults)

@@ -2,6 +2,8 @@
 // the figures the game reported and the published I over the games so far,
 // caught or not, with t_max the longest game or the run's step limit.
 #include <QtTest>
+#include <QDeadlineTimer>
+#include <QRandomGenerator>
 
 #include "interesthistory.h"
 #include "scenario.h"
@@ -58,6 +60,7 @@ private slots:
     void stepLimitIsTMax();
     void resetGameIsNoHunt();
     void visitsSumOverTheRun();
+    void gamesDoNotSlowWithTheGamesBefore();
 };
 
 void tst_InterestHistory::pointPerGame()
@@ -141,6 +144,36 @@ void tst_InterestHistory::visitsSumOverTheRun()
     QCOMPARE(record.board[1][8], 1);
     QCOMPARE(record.board[2][0], 0);
     QCOMPARE(record.getVisits(), 12);
+}
+
+// A game's published figures cost the same whatever number of games came
+// before: a long run of them ends in seconds (computing the figures anew
+// over every game at every game would take many minutes), and gives the
+// figures computed over all the games at once, to the bit.
+void tst_InterestHistory::gamesDoNotSlowWithTheGamesBefore()
+{
+    constexpr int games = 60000;
+    QRandomGenerator random(5);
+    InterestHistory history(shortestOfTwo());
+    QList<PublishedInterest::Hunt> hunts;
+    QDeadlineTimer deadline(std::chrono::seconds(60));
+    int added = 0;
+    for (; added < games && !deadline.hasExpired(); ++added) {
+        QMap<int, int> entries;
+        for (int entry = 0; entry < 60; ++entry)
+            ++entries[random.bounded(Board::cellCount)];
+        const GameResult result = gameWith(added % 5 == 0 ? GameResult::Outcome::Won : GameResult::Outcome::Caught,
+                                           entries, 0.5f);
+        history.add(result);
+        hunts << PublishedInterest::huntOf(result);
+    }
+    QVERIFY2(added == games, qPrintable(QStringLiteral("%1 of %2 games in a minute").arg(added).arg(games)));
+    const PublishedInterest::Figures expected = PublishedInterest::compute(hunts, shortestOfTwo());
+    const PublishedInterest::Figures published = history.published();
+    QCOMPARE(published.games, games);
+    QVERIFY(published.interest == expected.interest);
+    QVERIFY(published.deviation == expected.deviation);
+    QVERIFY(published.spatial == expected.spatial);
 }
 
 QTEST_MAIN(tst_InterestHistory)

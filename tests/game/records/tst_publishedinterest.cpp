@@ -48,6 +48,8 @@ private slots:
     void figures();
     void invalidParametersGiveZeros_data();
     void invalidParametersGiveZeros();
+    void weightsAtTheEdgesOfTheDoublesWeighByTheirRatio_data();
+    void weightsAtTheEdgesOfTheDoublesWeighByTheirRatio();
     void aRecordAndItsSparseFormScoreAlike();
     void stepsBetween_data();
     void stepsBetween();
@@ -216,6 +218,33 @@ void tst_PublishedInterest::invalidParametersGiveZeros()
     QCOMPARE(figures.challenge, 0.0);
     QCOMPARE(figures.behavioral, 0.0);
     QCOMPARE(figures.spatial, 0.0);
+}
+
+void tst_PublishedInterest::weightsAtTheEdgesOfTheDoublesWeighByTheirRatio_data()
+{
+    QTest::addColumn<QList<double>>("weights");
+    QTest::addColumn<QList<double>>("ratio");
+    const double largest = std::numeric_limits<double>::max();
+    const double least = std::numeric_limits<double>::denorm_min();
+    // Their sum overflows.
+    QTest::newRow("1e308, 1e308, 0") << QList<double>{1e308, 1e308, 0} << QList<double>{1, 1, 0};
+    QTest::newRow("the largest three times") << QList<double>{largest, largest, largest} << QList<double>{1, 1, 1};
+    QTest::newRow("the least above 0") << QList<double>{0, least, 0} << QList<double>{0, 1, 0};
+}
+
+void tst_PublishedInterest::weightsAtTheEdgesOfTheDoublesWeighByTheirRatio()
+{
+    QFETCH(QList<double>, weights);
+    QFETCH(QList<double>, ratio);
+    const Hunts hunts{caught(10, fiveCells), caught(30, threeCells), escaped(50, oneCell)};
+    Parameters given = withShortest(5);
+    given.gamma = weights.at(0), given.delta = weights.at(1), given.epsilon = weights.at(2);
+    Parameters small = withShortest(5);
+    small.gamma = ratio.at(0), small.delta = ratio.at(1), small.epsilon = ratio.at(2);
+    QCOMPARE(given.problem(), QString());
+    const double expected = PublishedInterest::compute(hunts, small).interest;
+    QVERIFY(expected > 0.0);
+    QCOMPARE(PublishedInterest::compute(hunts, given).interest, expected);
 }
 
 void tst_PublishedInterest::aRecordAndItsSparseFormScoreAlike()

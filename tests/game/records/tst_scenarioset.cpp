@@ -1,4 +1,6 @@
 #include <QtTest>
+#include <QDeadlineTimer>
+#include <QRandomGenerator>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -50,6 +52,8 @@ private slots:
     void loadRejectsBadFiles_data();
     void loadRejectsBadFiles();
     void saveToUnwritablePath();
+    void measuresMatchAWalkOverEveryRecord();
+    void measuresDoNotSlowWithTheRecords();
 
 private:
     // Each record is a list of visit counts to successive distinct cells,
@@ -135,6 +139,10 @@ void tst_ScenarioSet::measures_data()
     // -6.47e8 and a challenge level of 1.43).
     QTest::newRow("kill times summing beyond int")
         << Records{{1500000000}, {1500000000}} << 1.5e9f << 0.0f << 0.0f << 0.0f << 0.0f;
+    // 2^24 + 3 is no float: the average rounds up to 2^24 + 4, beyond the
+    // longest kill time, and the challenge level would go below 0.
+    QTest::newRow("a kill time above 2^24")
+        << Records{{16777219}} << 16777220.0f << 0.0f << 1.0f << 0.0f << 0.0f;
 }
 
 void tst_ScenarioSet::measures()
@@ -411,4 +419,107 @@ void tst_ScenarioSet::saveToUnwritablePath()
 }
 
 QTEST_GUILESS_MAIN(tst_ScenarioSet)
+
+namespace {
+
+// The set's measures as a walk over every record computes them, in the
+// order and precision the game log's figures depend on.
+struct Walked
+{
+    float average, challenge, standardDeviation, maximumDeviation, spatial;
+};
+
+Walked walk(const QList<Scenario *> &records)
+{
+    const int n = int(records.size());
+    qint64 steps = 0;
+    int longest = 0, shortest = records.first()->getKillTime();
+    float spatial = 0.0f;
+    for (Scenario *record : records) {
+        steps += record->getKillTime();
+        longest = std::max(longest, record->getKillTime());
+        shortest = std::min(shortest, record->getKillTime());
+        spatial = float(double(spatial) + record->calculateSpatialDiversity());
+    }
+    const float average = float(steps) / float(n);
+    float squares = 0.0f;
+    for (Scenario *record : records)
+        squares = float(double(squares) + std::pow(double(record->getKillTime()) - average, 2.0));
+    return {average, longest == 0 ? 0.0f : float(1.0 - double(average) / longest),
+            float(std::sqrt(double(squares) / n)),
+            n < 2 ? 0.0f : float((longest - shortest) * 0.5 * std::sqrt(double(n) / (n - 1))),
+            float(double(spatial) / n)};
+}
+
+void compareWithWalk(ScenarioSet &set)
+{
+    const Walked expected = walk(set.scenarioList());
+    COMPARE_EXACT(set.calcAverageKillTime(), expected.average);
+    COMPARE_EXACT(set.calculateChallengeLevel(), expected.challenge);
+    COMPARE_EXACT(set.calcStandardDeviation(), expected.standardDeviation);
+    COMPARE_EXACT(set.calcMaximumDeviation(), expected.maximumDeviation);
+    COMPARE_EXACT(set.calculateSpatialDiversity(), expected.spatial);
+}
+
+} // namespace
+
+// The set keeps running figures over the records before the newest; they
+// must give the very floats a walk over every record gives, also when a
+// record that was already counted changes again.
+void tst_ScenarioSet::measuresMatchAWalkOverEveryRecord()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("chase.debug=false"));
+    QRandomGenerator random(7);
+    QObject owner;
+    ScenarioSet set;
+    for (int record = 0; record < 200; ++record) {
+        auto *scenario = new Scenario;
+        scenario->setParent(&owner);
+        set.addScenario(scenario);
+        for (int visit = random.bounded(300); visit > 0; --visit)
+            scenario->visit(random.bounded(Board::size), random.bounded(Board::size));
+        compareWithWalk(set);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("at record %1").arg(record)));
+    }
+    // An old record that changes again, and the newest that grows.
+    set.scenarioList().at(3)->visit(2, 2);
+    compareWithWalk(set);
+    set.scenarioList().at(3)->addVisits(4, 5, 1000);
+    set.scenarioList().constLast()->visit(0, 0);
+    compareWithWalk(set);
+    QLoggingCategory::setFilterRules(QString());
+}
+
+// A game's row costs the same whatever number of records came before: a
+// long run of captures, each followed by its log row's figures, ends in
+// seconds (a walk over every record at every row would take many minutes).
+void tst_ScenarioSet::measuresDoNotSlowWithTheRecords()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("chase.debug=false"));
+    constexpr int records = 30000;
+    QRandomGenerator random(11);
+    QObject owner;
+    ScenarioSet set;
+    QDeadlineTimer deadline(std::chrono::seconds(60));
+    int written = 0;
+    for (; written < records && !deadline.hasExpired(); ++written) {
+        auto *scenario = new Scenario;
+        scenario->setParent(&owner);
+        set.addScenario(scenario);
+        for (int visit = 0; visit < 60; ++visit)
+            scenario->visit(random.bounded(Board::size), random.bounded(Board::size));
+        set.calcAverageKillTime();
+        set.calculateInterest();
+        set.calculateChallengeLevel();
+        set.calculateBehavioralDiversity();
+        set.calculateSpatialDiversity();
+        set.calcMaximumDeviation();
+        set.calcStandardDeviation();
+    }
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY2(written == records, qPrintable(QStringLiteral("%1 of %2 rows in a minute").arg(written).arg(records)));
+    compareWithWalk(set);
+}
+
 #include "tst_scenarioset.moc"

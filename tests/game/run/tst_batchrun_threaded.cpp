@@ -100,6 +100,13 @@ int logRows(const QByteArray &log)
     return rows;
 }
 
+// The lines of standard error that are chase's own (the document's
+// warnings, in --check's form, come before them).
+QStringList chaseLines(const QString &errors)
+{
+    return errors.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^chase: "));
+}
+
 QStringList entries(const QString &path)
 {
     QStringList names = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -127,11 +134,22 @@ private slots:
     void twentyGamesAgreeAcrossTheirRecords();
     void paramChangesWhatTheTreesDo();
     void stepLimitEndsAStalledGame();
+    void gamesWhoseTreesAllEndAreRecordedAsEnded_data();
+    void gamesWhoseTreesAllEndAreRecordedAsEnded();
     void sigtermEndsTheRunWithItsSummary();
+    void otherSignalsEndTheRunWithItsSummary_data();
+    void otherSignalsEndTheRunWithItsSummary();
+    void aSignalThatCameBeforeTheHandlersEndsTheRunWithItsSummary();
+    void aReaderOfStandardErrorThatGoesAwayDoesNotEndTheRun();
     void rowsThatCannotBeWrittenEndWithExitCode1();
     void plotsAndThePublishedInterest_data();
     void plotsAndThePublishedInterest();
     void plotsThatCannotBeWrittenEndWithExitCode1();
+    void screenshotsThatCannotBeWrittenEndWithExitCode1();
+    void anOutputDirectoryOfAnEarlierRunIsRefusedWithoutForce();
+    void twoRunsStartedAtOnceOnOneOutputDirectory();
+    void aRunThatPlaysKeepsItsOutputDirectory();
+    void theLockOfARunThatWasKilledIsTakenOver();
 };
 
 void tst_BatchRun::initTestCase()
@@ -175,6 +193,15 @@ void tst_BatchRun::commandLine_data()
         "chase: --param \"nobody.distance=3\": no node named \"nobody\" in \"test.osbt.xml\"");
     bad("param naming no parameter", {"--param", "guard near.speed=3"},
         "chase: --param \"guard near.speed=3\": node \"guard near\" has no parameter \"speed\"");
+    // The same values in the document make a batch run refuse it.
+    bad("param that is no int", {"--param", "guard near.distance=abc"},
+        "chase: --param \"guard near.distance=abc\": value \"abc\" does not convert to \"int\" in \"test.osbt.xml\"");
+    bad("param that is empty", {"--param", "guard near.distance="},
+        "chase: --param \"guard near.distance=\": value \"\" does not convert to \"int\" in \"test.osbt.xml\"");
+    bad("param past the int's range", {"--param", "guard near.distance=99999999999"},
+        "chase: --param \"guard near.distance=99999999999\": value \"99999999999\" does not convert to \"int\"");
+    bad("weights with a word", {"--param", "any way out.weights=1,x"},
+        "chase: --param \"any way out.weights=1,x\": value \"1,x\" does not convert to \"btChildWeights\"");
     bad("missing document", {"--document", "none.xml"}, "chase: --document \"none.xml\": no such file");
     bad("document that is a directory", {"--document", "."}, "chase: --document \".\": not a regular file");
     bad("output that is a file", {"--out", "test.osbt.xml"}, "chase: --out \"test.osbt.xml\": not a directory");
@@ -415,6 +442,39 @@ void tst_BatchRun::stepLimitEndsAStalledGame()
     QVERIFY(trees.at(1).toObject().value("nodes").toArray().at(2).toObject().value("runs").toDouble() > 0);
 }
 
+void tst_BatchRun::gamesWhoseTreesAllEndAreRecordedAsEnded_data()
+{
+    QTest::addColumn<QString>("repeat");
+    QTest::newRow("whole game.repeat=0") << "0";
+    QTest::newRow("whole game.repeat=1") << "1";
+}
+
+// A game in which every tree ended of its own accord was neither reset
+// nor played out: it says so in its row, the summary and a debug line per
+// figure, and it counts as no hunt.
+void tst_BatchRun::gamesWhoseTreesAllEndAreRecordedAsEnded()
+{
+    QFETCH(QString, repeat);
+    ChaseProcess chase(shippedDocument());
+    QVERIFY2(chase.run({"--headless", "--verbose", "--speed", "max", "--seed", "1", "--games", "4", "--no-screenshots", "--param",
+                        "whole game.repeat=" + repeat, "--out", "out"},
+                       runLimitMs),
+             chase.errorTail().constData());
+    QCOMPARE(chase.exitCode(), 0);
+    const QList<Row> rows = rowsOf(chase.read("out/results.csv"));
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(count(rows, "ended"), 4);
+    const QJsonObject summary = summaryOf(chase, "out");
+    QCOMPARE(summary.value("outcomes").toObject(),
+             QJsonObject({{"caught", 0}, {"won", 0}, {"limit", 0}, {"reset", 0}, {"ended", 4}}));
+    // Counted as hunts, the guard's steps of repeat=1 would give a spatial
+    // diversity above 0.
+    QCOMPARE(summary.value("published").toObject().value("H").toDouble(), 0.0);
+    QCOMPARE(chase.errorLinesWith("chase: tree ended mr. tellman"), 4);
+    QCOMPARE(chase.errorLinesWith("chase: tree ended mr. brack 0"), 4);
+    QVERIFY(chase.standardError().contains("0 caught 0 won 0 limit 4 ended"));
+}
+
 // Ended from outside, the run still writes its summary; the game in
 // progress, which nothing else would end, is recorded as reset.
 void tst_BatchRun::sigtermEndsTheRunWithItsSummary()
@@ -435,6 +495,70 @@ void tst_BatchRun::sigtermEndsTheRunWithItsSummary()
     QCOMPARE(summary.value("seed_given").toBool(), false);
     const QByteArray table = chase.read("out/results.csv");
     QVERIFY(table.trimmed().endsWith("," + QByteArray::number(qint64(summary.value("seed").toDouble()))));
+}
+
+void tst_BatchRun::otherSignalsEndTheRunWithItsSummary_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::newRow("SIGHUP, a closed terminal") << int(SIGHUP);
+    QTest::newRow("SIGUSR1, a batch system's warning") << int(SIGUSR1);
+    QTest::newRow("SIGINT, Ctrl-C") << int(SIGINT);
+}
+
+void tst_BatchRun::otherSignalsEndTheRunWithItsSummary()
+{
+    QFETCH(int, number);
+    ChaseProcess chase(stalledDocument());
+    QVERIFY(chase.start({"--headless", "--verbose", "--no-screenshots", "--out", "out"}));
+    QVERIFY2(chase.waitForError("chase: enemyUp mr. brack 0", 60000), chase.errorTail().constData());
+    QVERIFY(chase.signal(number));
+    QVERIFY(chase.waitForFinished(30000));
+    QCOMPARE(chase.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(chase.exitCode(), 0);
+    QCOMPARE(rowsOf(chase.read("out/results.csv")).size(), 1);
+    QCOMPARE(summaryOf(chase, "out").value("games").toInt(), 1);
+}
+
+// A SIGTERM that comes before the program has its handlers (here: held
+// back by a mask the program inherits, so that it is sure to come first)
+// ends the run as a later one does, instead of killing it or being lost.
+void tst_BatchRun::aSignalThatCameBeforeTheHandlersEndsTheRunWithItsSummary()
+{
+    ChaseProcess files(stalledDocument());
+    QProcess chase;
+    chase.setWorkingDirectory(files.directory());
+    chase.setChildProcessModifier([] {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGTERM);
+        sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    });
+    chase.start(ChaseProcess::program(), {"--headless", "--no-screenshots", "--out", "out"});
+    QVERIFY(chase.waitForStarted(30000));
+    QVERIFY(::kill(pid_t(chase.processId()), SIGTERM) == 0);
+    const bool ended = chase.waitForFinished(60000);
+    if (!ended)
+        chase.kill();
+    QVERIFY2(ended, "the run did not end within 60 s of SIGTERM");
+    QCOMPARE(chase.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(chase.exitCode(), 0);
+    QCOMPARE(summaryOf(files, "out").value("games").toInt(), 1);
+}
+
+// Standard error piped into head, which ends after its first line: the
+// run plays on to its end and writes everything.
+void tst_BatchRun::aReaderOfStandardErrorThatGoesAwayDoesNotEndTheRun()
+{
+    ChaseProcess files(shippedDocument());
+    QProcess shell;
+    shell.setWorkingDirectory(files.directory());
+    shell.start("bash", {"-c", "\"$0\" \"$@\" 2>&1 >/dev/null | head -n 1 >/dev/null; echo \"${PIPESTATUS[0]}\"",
+                         ChaseProcess::program(), "--headless", "--verbose", "--speed", "max", "--seed", "4", "--games", "3",
+                         "--max-steps", "200", "--no-screenshots", "--out", "out"});
+    QVERIFY(shell.waitForFinished(runLimitMs));
+    QCOMPARE(shell.readAllStandardOutput().trimmed(), QByteArray("0"));
+    QCOMPARE(rowsOf(files.read("out/results.csv")).size(), 3);
+    QCOMPARE(summaryOf(files, "out").value("games").toInt(), 3);
 }
 
 // A file size limit stands in for a disk that fills: writes past it fail
@@ -545,6 +669,132 @@ void tst_BatchRun::plotsThatCannotBeWrittenEndWithExitCode1()
     QCOMPARE(chase.errorLinesWith("chase: --plots: could not write out/interest.png"), 1);
     QCOMPARE(QImage(chase.filePath("out/visits.png")).size(), Plots::visitsSize);
     QCOMPARE(summaryOf(chase, "out").value("games").toInt(), 1);
+}
+
+// Quiet or not, each screenshot that cannot be written is named on
+// standard error, the others are written and the run plays to its end.
+void tst_BatchRun::screenshotsThatCannotBeWrittenEndWithExitCode1()
+{
+    ChaseProcess chase(stalledDocument());
+    // Directories where the first and the third picture would go.
+    QVERIFY(QDir(chase.directory()).mkpath("out/game00000.png"));
+    QVERIFY(QDir(chase.directory()).mkpath("out/game00002.png"));
+    QVERIFY2(chase.run({"--headless", "--quiet", "--speed", "max", "--games", "3", "--max-steps", "5", "--out", "out"},
+                       runLimitMs),
+             chase.errorTail().constData());
+    QCOMPARE(chase.exitCode(), 1);
+    const QStringList lines = chase.standardError().split('\n', Qt::SkipEmptyParts).filter("could not");
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(0).startsWith("chase: could not write out/game00000.png: "), qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(1).startsWith("chase: could not write out/game00002.png: "), qPrintable(lines.at(1)));
+    QVERIFY(!QImage(chase.filePath("out/game00001.png")).isNull());
+    QCOMPARE(summaryOf(chase, "out").value("games").toInt(), 3);
+}
+
+// A second run into the same directory would add its rows to the first's
+// log.txt and replace its results.csv: it is refused, and nothing changes,
+// unless --force says to replace the earlier run's files.
+void tst_BatchRun::anOutputDirectoryOfAnEarlierRunIsRefusedWithoutForce()
+{
+    ChaseProcess chase(stalledDocument());
+    const QStringList run{"--headless", "--quiet", "--speed", "max", "--games", "1", "--max-steps", "5", "--out", "out"};
+    QVERIFY(chase.run(run + QStringList{"--seed", "1"}, runLimitMs));
+    QCOMPARE(chase.exitCode(), 0);
+    const QByteArray log = chase.read("out/log.txt");
+    const QByteArray table = chase.read("out/results.csv");
+
+    ChaseProcess again(stalledDocument());
+    QVERIFY(QDir().rename(chase.filePath("out"), again.filePath("out")));
+    QVERIFY(again.run(run + QStringList{"--seed", "2"}, runLimitMs));
+    QCOMPARE(again.exitCode(), 2);
+    QCOMPARE(chaseLines(again.standardError()),
+             QStringList("chase: --out \"out\": holds an earlier run's files (game00000.png, log.txt, results.csv, "
+                         "summary.json, visits.csv); give --force to replace them"));
+    QCOMPARE(again.read("out/log.txt"), log);
+    QCOMPARE(again.read("out/results.csv"), table);
+
+    QVERIFY(again.run(run + QStringList{"--seed", "2", "--no-screenshots", "--force"}, runLimitMs));
+    QCOMPARE(again.exitCode(), 0);
+    // Only the second run's files: one header, one game, no old picture.
+    QCOMPARE(entries(again.filePath("out")), QStringList({"log.txt", "results.csv", "summary.json", "visits.csv", "weights.csv"}));
+    QCOMPARE(again.read("out/log.txt").count(";Board;"), 1);
+    QCOMPARE(rowsOf(again.read("out/results.csv")).size(), 1);
+    QVERIFY(again.read("out/results.csv").trimmed().endsWith(",2"));
+}
+
+// Two runs started together on one directory: one plays, the other is
+// refused before it writes anything, so the files hold one run's games.
+void tst_BatchRun::twoRunsStartedAtOnceOnOneOutputDirectory()
+{
+    ChaseProcess first(stalledDocument());
+    QProcess second;
+    second.setWorkingDirectory(first.directory());
+    second.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    const QStringList run{"--headless", "--quiet", "--speed", "max", "--games", "3", "--max-steps", "40",
+                          "--no-screenshots", "--out", "out"};
+    QVERIFY(first.start(run + QStringList{"--seed", "1"}));
+    second.start(ChaseProcess::program(), run + QStringList{"--seed", "2"});
+    QVERIFY(second.waitForFinished(runLimitMs));
+    QVERIFY(first.waitForFinished(runLimitMs));
+    const QString secondErrors = QString::fromLocal8Bit(second.readAllStandardError());
+    const QList<int> codes{first.exitCode(), second.exitCode()};
+    QCOMPARE(codes.count(0), 1);
+    QCOMPARE(codes.count(2), 1);
+    const QStringList refusal = chaseLines(codes.at(0) == 2 ? first.standardError() : secondErrors);
+    QCOMPARE(refusal.size(), 1);
+    QVERIFY2(QRegularExpression("^chase: --out \"out\": (in use by another run \\(process \\d+ on .*; lock file "
+                                "\\.chase\\.lock\\)|holds an earlier run's files .*)$")
+                 .match(refusal.first())
+                 .hasMatch(),
+             qPrintable(refusal.first()));
+    const QByteArray table = first.read("out/results.csv");
+    QCOMPARE(rowsOf(table).size(), 3);
+    QCOMPARE(table.count('\n'), 4);
+    QCOMPARE(first.read("out/log.txt").count(";Board;"), 1);
+    // The lock went with the run.
+    QCOMPARE(entries(first.filePath("out")), QStringList({"log.txt", "results.csv", "summary.json", "visits.csv", "weights.csv"}));
+}
+
+// While a run plays, another on its directory is refused, --force or not;
+// the line names the process that holds the lock.
+void tst_BatchRun::aRunThatPlaysKeepsItsOutputDirectory()
+{
+    ChaseProcess playing(stalledDocument());
+    QVERIFY(playing.start({"--headless", "--verbose", "--no-screenshots", "--out", "out"}));
+    QVERIFY2(playing.waitForError("chase: enemyUp mr. brack 0", 60000), playing.errorTail().constData());
+    QProcess second;
+    second.setWorkingDirectory(playing.directory());
+    second.start(ChaseProcess::program(), {"--headless", "--quiet", "--games", "1", "--max-steps", "5", "--force", "--out", "out"});
+    QVERIFY(second.waitForFinished(runLimitMs));
+    QCOMPARE(second.exitCode(), 2);
+    QCOMPARE(chaseLines(QString::fromLocal8Bit(second.readAllStandardError())),
+             QStringList(QString("chase: --out \"out\": in use by another run (process %1 on %2; lock file .chase.lock)")
+                             .arg(playing.processId())
+                             .arg(QSysInfo::machineHostName())));
+    QVERIFY(playing.signal(SIGTERM));
+    QVERIFY(playing.waitForFinished(30000));
+    QCOMPARE(playing.exitCode(), 0);
+    QCOMPARE(rowsOf(playing.read("out/results.csv")).size(), 1);
+}
+
+// A run killed outright leaves its lock file; its process is gone, so the
+// next run takes the lock over (and, with --force, the directory).
+void tst_BatchRun::theLockOfARunThatWasKilledIsTakenOver()
+{
+    ChaseProcess killed(stalledDocument());
+    QVERIFY(killed.start({"--headless", "--verbose", "--no-screenshots", "--out", "out"}));
+    QVERIFY2(killed.waitForError("chase: enemyUp mr. brack 0", 60000), killed.errorTail().constData());
+    QVERIFY(killed.signal(SIGKILL));
+    QVERIFY(killed.waitForFinished(30000));
+    QVERIFY(QFileInfo::exists(killed.filePath("out/.chase.lock")));
+
+    QProcess next;
+    next.setWorkingDirectory(killed.directory());
+    next.start(ChaseProcess::program(),
+               {"--headless", "--quiet", "--games", "1", "--max-steps", "5", "--no-screenshots", "--force", "--out", "out"});
+    QVERIFY(next.waitForFinished(runLimitMs));
+    QVERIFY2(next.exitCode() == 0, next.readAllStandardError().constData());
+    QCOMPARE(entries(killed.filePath("out")), QStringList({"log.txt", "results.csv", "summary.json", "visits.csv", "weights.csv"}));
 }
 
 QTEST_MAIN(tst_BatchRun)

@@ -19,6 +19,9 @@ void tst_CloseOnSignal::signalClosesTheWindow_data()
     QTest::addColumn<int>("number");
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGUSR1") << int(SIGUSR1);
+    QTest::newRow("SIGUSR2") << int(SIGUSR2);
 }
 
 void tst_CloseOnSignal::signalClosesTheWindow()

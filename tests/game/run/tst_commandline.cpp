@@ -32,7 +32,7 @@ static QString describe(const RunOptions &options)
         .arg(parameters.join(QString()))
         .arg(options.quiet)
         .arg(options.anyOption)
-        + QStringLiteral(" plots=%1 lockstep=%2").arg(options.plots).arg(options.lockstep)
+        + QStringLiteral(" plots=%1 lockstep=%2 force=%3").arg(options.plots).arg(options.lockstep).arg(options.force)
         + QStringLiteral(" trees=%1,%2 trace=%3:%4 learning=%5|%6|%7 maze=%8")
               .arg(options.playerTree)
               .arg(options.guardTree)
@@ -152,6 +152,9 @@ void tst_CommandLine::parse_data()
              o.lockstep = true;
          }));
     good("speed max", {"--speed", "max"}, options([](RunOptions &o) { o.maxSpeed = true; }));
+    good("force", {"--force"}, options([](RunOptions &o) { o.force = true; }));
+    // 40 ms a step at speed 1: a step of exactly an hour.
+    good("the least speed", {"--speed", "1.1111111111111112e-05"}, options([](RunOptions &o) { o.speed = 40.0 / 3600000.0; }));
     good("seed 0", {"--seed", "0"}, options([](RunOptions &o) { o.seedGiven = true; }));
     good("largest count", {"--games", "2147483647"}, options([](RunOptions &o) {
              o.games = 2147483647;
@@ -216,6 +219,10 @@ void tst_CommandLine::parse_data()
     bad("speed negative", {"--speed=-2"}, "chase: --speed: expected a number above 0 or \"max\", got \"-2\"");
     bad("speed a word", {"--speed", "fast"}, "chase: --speed: expected a number above 0 or \"max\", got \"fast\"");
     bad("speed infinite", {"--speed", "inf"}, "chase: --speed: expected a number above 0 or \"max\", got \"inf\"");
+    bad("speed of a step over an hour", {"--speed", "1.1e-05"},
+        "chase: --speed: \"1.1e-05\" gives a step of more than an hour; expected at least 1.11e-05");
+    bad("speed of the least double", {"--speed", "4.9e-324"},
+        "chase: --speed: \"4.9e-324\" gives a step of more than an hour; expected at least 1.11e-05");
     bad("speed nan", {"--speed", "nan"}, "chase: --speed: expected a number above 0 or \"max\", got \"nan\"");
     bad("seed negative", {"--seed=-1"}, "chase: --seed: expected a whole number from 0 to 4294967295, got \"-1\"");
     bad("seed too large", {"--seed", "4294967296"}, "chase: --seed: expected a whole number from 0 to 4294967295, got \"4294967296\"");
@@ -298,7 +305,7 @@ void tst_CommandLine::helpAndVersion()
     if (start.startsWith("Usage")) {
         for (const char *option : {"--document <FILE>", "--out <DIR>", "--headless", "--no-screenshots", "--games <N>",
                                    "--speed <X>", "--seed <S>", "--max-steps <T>", "--param <[UID:]NODE.PROPERTY=VALUE>", "--tree <FIGURE=UID>", "--maze <FILE>", "--trace <GAMES>", "--save-learning <FILE>", "--load-learning <FILE>", "--freeze-learning",
-                                   "--quiet", "--verbose", "--check", "--dump-trees <OUTPUT>", "--plots", "--lockstep", "--free", "--version"})
+                                   "--quiet", "--verbose", "--check", "--dump-trees <OUTPUT>", "--plots", "--lockstep", "--free", "--force", "--version"})
             QVERIFY2(result.text.contains(option), option);
         // The help ends with examples and then the exit codes.
         const QString ending = result.text.section("\nExamples:\n", 1);

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 #include "chaseprocess.h"
 #include "filesizelimit.h"
@@ -38,7 +39,27 @@ class tst_FullDiskProgram : public QObject
 private slots:
     void initTestCase();
     void logAndScreenshotsOnAFullDisk();
+    void picturesAndSummaryOnAFullDiskLeaveNoEmptyFile();
+    void treesThatCannotBeWrittenEndWithTheReason_data();
+    void treesThatCannotBeWrittenEndWithTheReason();
 };
+
+namespace {
+
+// Runs the program through bash with script, in which "$0" is the program
+// and "$@" the arguments; bounded.
+bool runThroughShell(ChaseProcess &shell, const QString &script, const QStringList &arguments)
+{
+    shell.setLauncher({"bash", "-c", script});
+    return shell.run(arguments, 120000);
+}
+
+QStringList entriesOf(const QString &path)
+{
+    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
 
 void tst_FullDiskProgram::initTestCase()
 {
@@ -88,6 +109,63 @@ void tst_FullDiskProgram::logAndScreenshotsOnAFullDisk()
     QCOMPARE(chase.errorLinesWith(QStringLiteral("chase: Could not save screenshot game0")), games);
     QCOMPARE(QDir(chase.directory()).entryList(QDir::Files | QDir::Hidden | QDir::System),
              QStringList({"log.txt", "test.osbt.xml"}));
+}
+
+// 2 KB of room: the rows fit, the pictures and the summary do not. Each
+// is named with the system's reason, and none is left empty or cut off.
+void tst_FullDiskProgram::picturesAndSummaryOnAFullDiskLeaveNoEmptyFile()
+{
+    ChaseProcess chase(huntDocument());
+    QVERIFY(runThroughShell(chase, "ulimit -f 2; trap '' XFSZ; exec \"$0\" \"$@\"",
+                            {"--headless", "--quiet", "--speed", "max", "--games", "1", "--max-steps", "5",
+                             "--no-screenshots", "--plots", "--out", "out"}));
+    QCOMPARE(chase.exitCode(), 1);
+    QCOMPARE(chase.errorLinesWith("chase: --plots: could not write out/interest.png: File too large; "
+                                  "could not write out/visits.png: File too large"),
+             1);
+    QCOMPARE(chase.errorLinesWith("chase: could not write out/summary.json: File too large"), 1);
+    // visits.csv (a few bytes) fits.
+    QCOMPARE(entriesOf(chase.filePath("out")), QStringList({"log.txt", "results.csv", "visits.csv", "weights.csv"}));
+}
+
+void tst_FullDiskProgram::treesThatCannotBeWrittenEndWithTheReason_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a full disk") << "ulimit -f 1; trap '' XFSZ; exec \"$0\" \"$@\"" << "trees.dot"
+                                 << "trees.dot: error: cannot write the trees: File too large";
+    // A device node of the test's own, as /dev/full is (1, 7).
+    QTest::newRow("a full device") << "mknod full c 1 7 || exit 99; exec \"$0\" \"$@\"" << "full"
+                                   << "full: error: cannot write the trees: No space left on device";
+    QTest::newRow("standard output on a full device")
+        << "mknod full c 1 7 || exit 99; exec \"$0\" \"$@\" >full" << "-"
+        << "-: error: cannot write the trees: No space left on device";
+}
+
+// The reason on standard error, exit code 2, no empty file left, and a
+// device stays the device it was.
+void tst_FullDiskProgram::treesThatCannotBeWrittenEndWithTheReason()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, target);
+    QFETCH(QString, error);
+    // Its trees take more than the 1 KB of room.
+    ChaseProcess chase(shippedDocument());
+    QVERIFY(runThroughShell(chase, script, {"--dump-trees", target}));
+    if (chase.exitCode() == 99)
+        QSKIP("no device node can be made here");
+    QCOMPARE(chase.exitCode(), 2);
+    QCOMPARE(chase.standardError().trimmed(), error);
+    QStringList left = entriesOf(chase.directory());
+    if (target == "trees.dot") {
+        QCOMPARE(left, QStringList({"test.osbt.xml"}));
+    } else {
+        QCOMPARE(left, QStringList({"full", "test.osbt.xml"}));
+        struct stat status = {};
+        QVERIFY(::stat(QFile::encodeName(chase.filePath("full")).constData(), &status) == 0);
+        QVERIFY2(S_ISCHR(status.st_mode), "the device was replaced by a file");
+    }
 }
 
 QTEST_MAIN(tst_FullDiskProgram)

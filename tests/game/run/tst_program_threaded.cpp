@@ -32,6 +32,25 @@ QByteArray checkWhileWanderingDocument()
     return mazeDocument({{10, player}, {7, guard}});
 }
 
+// The shipped document with a parameter "picture" of the given data type
+// declared for isClose and set to a text that does not convert.
+QByteArray withPictureParameter(const char *dataType)
+{
+    QByteArray document = shippedDocument();
+    const qsizetype declaration = document.indexOf('>', document.indexOf("<nodetype classname=\"isClose\"")) + 1;
+    document.insert(declaration, QByteArray("<property name=\"picture\" datatype=\"") + dataType + "\"/>");
+    const qsizetype use = document.indexOf('>', document.indexOf("<node nodetype=\"isClose\"")) + 1;
+    document.insert(use, "<property name=\"picture\" value=\"nonsense\"/>");
+    return document;
+}
+
+QString pictureWarning(const char *dataType)
+{
+    return QStringLiteral("parameter \"picture\" has the data type \"%1\", which no text converts to, in "
+                          "<property>")
+        .arg(QLatin1String(dataType));
+}
+
 } // namespace
 
 class tst_Program : public QObject
@@ -44,6 +63,8 @@ private slots:
     void documentThatIsNoFileIsRefusedBeforeReading();
     void checkAndDumpTrees_data();
     void checkAndDumpTrees();
+    void pixmapParametersDoNotAbortABatch_data();
+    void pixmapParametersDoNotAbortABatch();
 };
 
 void tst_Program::initTestCase()
@@ -125,6 +146,11 @@ void tst_Program::checkAndDumpTrees_data()
                                           << "missing.xml: error: cannot read the document: ";
     QTest::newRow("dump to standard output") << shipped << QStringList{"--dump-trees", "-"} << 0 << "digraph trees {";
     QTest::newRow("a run's option") << shipped << QStringList{"--check", "--headless"} << 2 << "";
+    // Making a QBitmap before a GUI application exists aborts the program.
+    QTest::newRow("check a QBitmap parameter")
+        << withPictureParameter("QBitmap") << QStringList{"--check"} << 0 << "test.osbt.xml:37: warning: node type";
+    QTest::newRow("dump a QBitmap parameter")
+        << withPictureParameter("QBitmap") << QStringList{"--dump-trees", "-"} << 0 << "digraph trees {";
 }
 
 // The checker and the DOT export as the user starts them: what they write
@@ -146,6 +172,38 @@ void tst_Program::checkAndDumpTrees()
         QVERIFY2(written.startsWith(output), qPrintable(written));
     if (arguments.contains(QStringLiteral("--headless")))
         QCOMPARE(chase.standardError(), QStringLiteral("chase: --headless is no option of --check\n"));
+}
+
+void tst_Program::pixmapParametersDoNotAbortABatch_data()
+{
+    QTest::addColumn<QString>("dataType");
+    QTest::newRow("QPixmap") << "QPixmap";
+    QTest::newRow("QCursor") << "QCursor";
+    QTest::newRow("QBitmap") << "QBitmap";
+}
+
+// The document of a batch run is read before the application exists, where
+// making a value of these types aborts: the reader's warning instead, and
+// one of the documented exit codes.
+void tst_Program::pixmapParametersDoNotAbortABatch()
+{
+    QFETCH(QString, dataType);
+    const QByteArray type = dataType.toLatin1();
+    ChaseProcess chase(withPictureParameter(type.constData()));
+    QVERIFY2(chase.run({"--headless", "--quiet", "--no-screenshots", "--games", "1", "--speed", "max", "--seed", "1",
+                        "--lockstep", "--max-steps", "200"},
+                       60000),
+             chase.errorTail().constData());
+    QCOMPARE(chase.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(chase.exitCode() == 0 || chase.exitCode() == 1, chase.errorTail().constData());
+    QCOMPARE(chase.errorLinesWith(pictureWarning(type.constData())), 1);
+
+    ChaseProcess check(withPictureParameter(type.constData()));
+    QVERIFY2(check.run({"--check"}, 30000), check.errorTail().constData());
+    QCOMPARE(check.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(check.exitCode(), 0);
+    QVERIFY2(QString::fromUtf8(check.standardOutput()).contains(pictureWarning(type.constData())),
+             check.standardOutput().constData());
 }
 
 QTEST_MAIN(tst_Program)

@@ -104,7 +104,7 @@ void tst_RunRecords::summaryFigures()
     const QJsonObject json = QJsonDocument::fromJson(written.readAll()).object();
 
     QCOMPARE(json.value("games").toInt(), 4);
-    QCOMPARE(json.value("outcomes").toObject(), QJsonObject({{"caught", 3}, {"won", 1}, {"limit", 0}, {"reset", 0}}));
+    QCOMPARE(json.value("outcomes").toObject(), QJsonObject({{"caught", 3}, {"won", 1}, {"limit", 0}, {"reset", 0}, {"ended", 0}}));
     const QJsonObject kills = json.value("guard_steps_caught").toObject();
     QCOMPARE(kills.value("mean").toDouble(), 5.0);
     QCOMPARE(kills.value("min").toDouble(), 2.0);

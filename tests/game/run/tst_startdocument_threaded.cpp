@@ -8,10 +8,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
-#include <atomic>
-#include <cstdio>
-#include <thread>
+#include <utility>
 
 #include "chaseprocess.h"
 
@@ -84,27 +83,21 @@ void tst_StartDocument::documentReplacedDuringStartUp()
     int played = 0;
     for (int attempt = 0; attempt < 20; ++attempt) {
         ChaseProcess chase(original);
-        const QString document = chase.filePath(QStringLiteral("test.osbt.xml"));
-        const QString other = chase.filePath(QStringLiteral("other.xml"));
+        for (const auto &[name, bytes] : {std::pair{"original.xml", original}, std::pair{"renamed.xml", renamed}}) {
+            QFile file(chase.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
         // Swaps the two versions in place, each replacement atomic, until the
-        // run has ended.
-        std::atomic<bool> swapping{true};
-        std::thread swapper([&] {
-            bool renamedNext = true;
-            while (swapping.load()) {
-                QFile::remove(other);
-                QFile file(other);
-                if (file.open(QIODevice::WriteOnly))
-                    file.write(renamedNext ? renamed : original);
-                file.close();
-                std::rename(QFile::encodeName(other).constData(), QFile::encodeName(document).constData());
-                renamedNext = !renamedNext;
-                std::this_thread::sleep_for(std::chrono::microseconds(300));
-            }
-        });
+        // run has ended: a process of its own, so that the test starts no
+        // thread beside the ones that start the program.
+        QProcess swapper;
+        swapper.setWorkingDirectory(chase.directory());
+        swapper.start("bash", {"-c", "while :; do cp renamed.xml .swap && mv -f .swap test.osbt.xml; "
+                                     "cp original.xml .swap && mv -f .swap test.osbt.xml; done"});
+        QVERIFY(swapper.waitForStarted(10000));
         const bool ended = chase.run(runArguments, 60000);
-        swapping = false;
-        swapper.join();
+        swapper.kill();
+        QVERIFY(swapper.waitForFinished(10000));
         QVERIFY2(ended, chase.errorTail().constData());
         if (chase.exitCode() == 2) {
             // The version read lacks the --param's node: refused, nothing played.

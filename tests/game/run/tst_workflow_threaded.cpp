@@ -13,11 +13,12 @@
 
 namespace {
 
-// A short deterministic batch, without a window or pictures.
+// A short deterministic batch, without a window or pictures; each one
+// replaces the files of the one before in "run".
 QStringList batch(int games, const QStringList &more = {})
 {
     return QStringList{"--headless", "--quiet", "--lockstep", "--seed", "5", "--speed", "max", "--max-steps", "300",
-                       "--no-screenshots", "--games", QString::number(games), "--out", "run"}
+                       "--no-screenshots", "--games", QString::number(games), "--out", "run", "--force"}
            + more;
 }
 

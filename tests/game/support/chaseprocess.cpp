@@ -101,6 +101,11 @@ int ChaseProcess::exitCode() const
     return m_process.exitCode();
 }
 
+qint64 ChaseProcess::processId() const
+{
+    return m_process.processId();
+}
+
 QProcess::ExitStatus ChaseProcess::exitStatus() const
 {
     return m_process.exitStatus();

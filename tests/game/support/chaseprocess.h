@@ -38,6 +38,7 @@ public:
 
     int exitCode() const;
     QProcess::ExitStatus exitStatus() const;
+    qint64 processId() const;
     // Everything written so far.
     QString standardError();
     QByteArray standardOutput();

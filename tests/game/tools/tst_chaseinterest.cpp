@@ -5,7 +5,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
+#include <fcntl.h>
 #include <limits>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // chase-interest, run as the user runs it: a process with arguments, its
 // stdout, stderr and exit code.
@@ -23,6 +27,11 @@ private slots:
     void badRowsAcrossLogsInOrder();
     void unreadableLog_data();
     void unreadableLog();
+    void pipesAreReadAsFiles_data();
+    void pipesAreReadAsFiles();
+    void notALogIsRefused_data();
+    void notALogIsRefused();
+    void aLineLongerThanARowIsABadRow();
     void badOptions_data();
     void badOptions();
     void helpAndVersion();
@@ -276,6 +285,11 @@ void tst_ChaseInterest::badRowsAreNamedAndSkipped_data()
                                            << "interest is not a number: \"high\"";
     QTest::newRow("the last figure empty") << counts.join(':') + ";225;1;0.5;0.25;0;1e-05;2;"
                                            << "standard deviation is not a number: \"\"";
+    // A NUL would end the line written to stderr, an escape would move the
+    // terminal: the reason shows both as codes.
+    QTest::newRow("a figure with a NUL and an escape")
+        << counts.join(':') + ";225;1;hi" + QChar(0) + "gh" + QChar(0x1b) + ";0.25;0;1e-05;2;3"
+        << "interest is not a number: \"hi\\x00gh\\x1b\"";
 }
 
 void tst_ChaseInterest::badRowsAreNamedAndSkipped()
@@ -335,6 +349,117 @@ void tst_ChaseInterest::unreadableLog()
     QCOMPARE(result.err.count('\n'), 1);
 }
 
+void tst_ChaseInterest::pipesAreReadAsFiles_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("standard input from a pipe") << false;
+    QTest::newRow("a named pipe") << true;
+}
+
+// A log that comes through a pipe is scored as the same log in a file is.
+void tst_ChaseInterest::pipesAreReadAsFiles()
+{
+    QFETCH(bool, fifo);
+    Result fromFile;
+    QVERIFY(run({realLog}, &fromFile));
+    QCOMPARE(fromFile.exitCode, 0);
+    QFile log(realLog);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray bytes = log.readAll();
+
+    const QString pipePath = dir.filePath("log.fifo");
+    QProcess process;
+    if (fifo) {
+        QFile::remove(pipePath);
+        QCOMPARE(::mkfifo(QFile::encodeName(pipePath).constData(), 0600), 0);
+        process.start(QStringLiteral(CHASE_INTEREST_BIN), {pipePath});
+        // The writing end opens once the program has opened the reading end.
+        int writer = -1;
+        QDeadlineTimer opened(10000);
+        while ((writer = ::open(QFile::encodeName(pipePath).constData(), O_WRONLY | O_NONBLOCK)) < 0
+               && !opened.hasExpired())
+            QThread::msleep(10);
+        QVERIFY2(writer >= 0, "chase-interest did not open the pipe within 10 s");
+        ::fcntl(writer, F_SETFL, 0);
+        QCOMPARE(::write(writer, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        ::close(writer);
+    } else {
+        process.start(QStringLiteral(CHASE_INTEREST_BIN), {QStringLiteral("/dev/stdin")});
+        QVERIFY(process.waitForStarted(10000));
+        process.write(bytes);
+        process.closeWriteChannel();
+    }
+    QVERIFY2(process.waitForFinished(30000), "chase-interest did not end within 30 s");
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    const QJsonObject piped = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    QVERIFY(fromFile.json.value("records").toInt() > 0);
+    QCOMPARE(piped, fromFile.json);
+}
+
+void tst_ChaseInterest::notALogIsRefused_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    const QString device = QStringLiteral("not a game log: a device, neither a file nor a pipe");
+    QTest::newRow("/dev/zero") << "/dev/zero" << device;
+    QTest::newRow("/dev/urandom") << "/dev/urandom" << device;
+    QTest::newRow("/dev/null") << "/dev/null" << device;
+    QTest::newRow("a results table")
+        << writeLog("results.csv", {"game,outcome,guard_steps,player_steps,goals,duration_ms,interest,challenge,"
+                                    "behavior_div,spatial_div,seed",
+                                    "1,caught,517,519,3,293,0.5178518,0.5,0.70710677,0.3464488,1"})
+        << "not a game log: line 1 is neither a header (\";Board;...\") nor a row";
+    QTest::newRow("a text after blank lines")
+        << writeLog("notes.txt", {"", "  ", "the guard won"})
+        << "not a game log: line 2 is neither a header (\";Board;...\") nor a row";
+    QTest::newRow("an empty file") << writeLog("nothing.txt", {}) << "not a game log: it holds no line";
+}
+
+// What is not a game log is refused whole, with one line and exit code 2,
+// rather than scored as no records or named line by line as bad rows.
+void tst_ChaseInterest::notALogIsRefused()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    const QString good = writeLog("good.txt", {header, row({1, 1})});
+    Result result;
+    QVERIFY(run({good, path}, &result));
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(QString::fromUtf8(result.err), path + ": " + reason + '\n');
+}
+
+// A line longer than any row is a bad row, skipped without being held: a
+// 64 MB line costs the program a few megabytes, not several times the line.
+void tst_ChaseInterest::aLineLongerThanARowIsABadRow()
+{
+    const QString path = dir.filePath("long.txt");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write((header + '\n' + row({1, 1}) + '\n').toUtf8());
+        const QByteArray counts = QByteArray("1:").repeated(1 << 20);
+        for (int i = 0; i < 32; ++i)
+            file.write(counts);
+        file.write("\n" + row({2, 2}).toUtf8() + '\n');
+    }
+    Result result;
+    QVERIFY(run({path}, &result));
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(result.err), path + ":3: longer than a row can be (16384 bytes)\n");
+    QCOMPARE(result.json.value("records").toInt(), 2);
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer holds freed memory back (its quarantine), so the
+    // resident size says nothing of what the program keeps.
+    return;
+#endif
+    // The largest resident size of any child this test has waited for.
+    rusage usage = {};
+    QCOMPARE(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    QVERIFY2(usage.ru_maxrss < 64 * 1024, qPrintable(QStringLiteral("%1 KB resident").arg(usage.ru_maxrss)));
+}
+
 void tst_ChaseInterest::badOptions_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -389,7 +514,8 @@ void tst_ChaseInterest::helpAndVersion()
     // It ends with an example and the exit codes.
     const QByteArray ending = help.out.mid(help.out.indexOf("\nExample:\n"));
     QVERIFY2(ending.contains("\n  chase-interest ") && ending.contains("\nExit codes:\n  0  "), help.out.constData());
-    QVERIFY2(help.out.endsWith(QByteArray("  2  bad options, or a log that cannot be read (nothing on stdout)\n")),
+    QVERIFY2(help.out.endsWith(QByteArray("  2  bad options, or a log that cannot be read or is not a game log (nothing on\n"
+                                                  "     stdout)\n")),
              help.out.constData());
 
     Result version;

@@ -19,6 +19,7 @@ private slots:
     void publishedInterest();
     void unreadableRunsAreNamed_data();
     void unreadableRunsAreNamed();
+    void lineBreaksInALabelKeepItsRowOneLine();
     void badOptions_data();
     void badOptions();
     void help();
@@ -232,6 +233,11 @@ void tst_ChaseSummary::unreadableRunsAreNamed_data()
                                  << "%1/results.csv:3: not a row of 3 fields";
     QTest::newRow("steps no number") << "results.csv" << "game,outcome,guard_steps\n1,caught,ten\n"
                                      << "%1/results.csv:2: not a row of 3 fields with a whole number";
+    for (const char *seed : {"1e308", "-1", "2.5", "4294967296"}) {
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed)))
+            << "summary.json" << QStringLiteral("{\"seed\": %1}").arg(seed)
+            << QStringLiteral("%1/summary.json: seed %2 is no whole number from 0 to 4294967295").arg("%1", seed == QByteArray("1e308") ? "1e+308" : seed);
+    }
 }
 
 void tst_ChaseSummary::unreadableRunsAreNamed()
@@ -258,6 +264,31 @@ void tst_ChaseSummary::unreadableRunsAreNamed()
     QVERIFY(lines.at(2).startsWith("| chooser.weight=2 "));
     QVERIFY(lines.at(3).startsWith("| chooser.weight=1 "));
     QCOMPARE(lines.at(4), QString());
+}
+
+// A --param value and a document name may hold line breaks and bars;
+// the Markdown row stays one line of six cells, the CSV field is quoted.
+void tst_ChaseSummary::lineBreaksInALabelKeepItsRowOneLine()
+{
+    const QString odd = copyOfRun("weight-1", "odd");
+    QFile summaryFile(odd + "/summary.json");
+    QVERIFY(summaryFile.open(QIODevice::ReadOnly));
+    QByteArray summary = summaryFile.readAll();
+    summaryFile.close();
+    summary.replace("chooser.weight=1", "chooser.weight=1\\n| 9 | 9 |").replace("/data/trees/test.osbt.xml", "/data/a\\r\\nb.xml");
+    QVERIFY(summaryFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    summaryFile.write(summary);
+    summaryFile.close();
+
+    Result result;
+    QVERIFY(run({odd}, &result));
+    QCOMPARE(result.exitCode, 0);
+    const QStringList lines = result.out.split('\n');
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines.at(2).startsWith("| chooser.weight=1\\n\\| 9 \\| 9 \\| a\\r\\nb.xml "), qPrintable(lines.at(2)));
+    QVERIFY2(lines.at(2).endsWith(" | 4 | 75.0 | 40.0 [15.2, 64.8] | 0.410 | 0.523 |"), qPrintable(lines.at(2)));
+    QVERIFY(run({"--csv", odd}, &result));
+    QVERIFY2(result.out.contains("\"chooser.weight=1\n| 9 | 9 | a\r\nb.xml free speed max seed 1\""), qPrintable(result.out));
 }
 
 void tst_ChaseSummary::badOptions_data()
