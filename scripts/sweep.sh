@@ -4,8 +4,11 @@
 #
 #   scripts/sweep.sh [options] DOCUMENT [-- CHASE_OPTION...]
 #
-#   --param NODE.PROPERTY=V1,V2,...  one axis of the grid; repeat for more
-#                       axes: every combination of their values is run
+#   --param [UID:]NODE.PROPERTY=V1,V2,...  one axis of the grid; repeat for
+#                       more axes: every combination of their values is run.
+#                       A list value is one value in brackets:
+#                       strategy.weights=[0.5,0.3,0.2],[0.4,0.3,0.3] is an
+#                       axis of two runs
 #   --seeds N           runs each combination with seeds 1..N (default 1)
 #   --first-seed S      ... with seeds S..S+N-1 instead
 #   --games N           games per run (default 10)
@@ -111,6 +114,25 @@ if [ -z "$summary" ]; then
 fi
 case $chase in */*) chase=$(absolute "$chase") ;; esac
 
+# The values of an axis into the array list: split at the commas outside
+# brackets, so that a bracketed list stays one value. False when a bracket
+# is left open or closes none.
+split_values() {
+    local text=$1 value= depth=0 character i
+    list=()
+    for ((i = 0; i < ${#text}; i++)); do
+        character=${text:i:1}
+        case $character in
+            '[') depth=$((depth + 1)) ;;
+            ']') depth=$((depth - 1)); [ $depth -ge 0 ] || return 1 ;;
+            ,) if [ $depth -eq 0 ]; then list+=("$value"); value=; continue; fi ;;
+        esac
+        value+=$character
+    done
+    [ $depth -eq 0 ] || return 1
+    list+=("$value")
+}
+
 # The grid: each combination is one line of tab-separated
 # NODE.PROPERTY=VALUE settings, the first axis varying slowest.
 combinations=("")
@@ -118,7 +140,7 @@ for axis in "${axes[@]}"; do
     name=${axis%%=*}
     values=${axis#*=}
     [[ $axis == *=* && $name == ?*.?* && -n $values ]] || fail "--param takes NODE.PROPERTY=V1,V2,..., not \"$axis\""
-    IFS=, read -r -a list <<<"$values"
+    split_values "$values" || fail "--param $axis: a bracket of a list is not closed, or closes none"
     next=()
     for combination in "${combinations[@]}"; do
         for value in "${list[@]}"; do

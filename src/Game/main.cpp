@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <csignal>
@@ -11,10 +12,13 @@
 #include "commandline.h"
 #include "debugoutput.h"
 #include "documentcheck.h"
+#include "game.h"
 #include "headlessrun.h"
 #include "mainwindow.h"
 #include "pace.h"
 #include "plots.h"
+#include "replaycontrol.h"
+#include "tickdriver.h"
 #include "threadrandom.h"
 
 namespace {
@@ -28,7 +32,7 @@ int documentAction(const CommandLine::Result &command, int argc, char *argv[])
     const QString &document = command.options.document;
     if (command.action == CommandLine::Result::Check)
         return DocumentCheck::check(document, out);
-    return DocumentCheck::dumpTrees(document, command.dumpTarget, out, errors);
+    return DocumentCheck::dumpTrees(document, command.dumpTarget, out, errors, command.countsFile);
 }
 
 // The run's options set before the application object exists: the
@@ -58,7 +62,7 @@ std::unique_ptr<BatchRun> openBatch(const RunOptions &options, const QStringList
         batch->setPlotWriter(qOverload<const QString &, const QList<GameInterest> &, Scenario *, const QString &, QString *>(&Plots::write));
         return batch;
     }
-    CommandLine::report({CommandLine::Result::Exit, options, QStringLiteral("chase: ") + batch->errorString(), 2, QString()});
+    CommandLine::report({CommandLine::Result::Exit, options, QStringLiteral("chase: ") + batch->errorString(), 2, QString(), QString()});
     return nullptr;
 }
 
@@ -69,7 +73,12 @@ int runInWindow(const RunOptions &options, CloseOnSignal &closer, BatchRun *batc
     closer.setWindow(&window);
     if (batch)
         batch->attach(window.scene(), [&window] { window.close(); });
-    window.show();
+    // A replay shows the window once its game begins.
+    std::unique_ptr<ReplayControl> replay;
+    if (options.replayGame > 0)
+        replay = std::make_unique<ReplayControl>(options, &window);
+    else
+        window.show();
     const int exitCode = QApplication::exec();
     // Every runner has been joined by now (closing the window did it); the
     // game in progress, if any, has been recorded as reset.
@@ -83,6 +92,9 @@ int runHeadless(const RunOptions &options, CloseOnSignal &closer, BatchRun *batc
 {
     HeadlessRun run(options);
     closer.setEnding([&run] { run.end(); });
+    // A replay's games go as fast as the trees let them, whatever the pace.
+    if (options.replayGame > 0 && run.scene()->tickDriver())
+        run.scene()->tickDriver()->setInterval(0);
     if (batch)
         batch->attach(run.scene(), [&run] { run.end(); });
     const int exitCode = QApplication::exec();
@@ -113,6 +125,11 @@ int main(int argc, char *argv[])
     // run as the window's close button does, once the event loop runs.
     CloseOnSignal::install();
     RunOptions options = command.options;
+    // A replay in the window keeps the rows of its game where it does not
+    // mix with the recorded run's.
+    QTemporaryDir replayDirectory;
+    if (options.replayGame > 0 && options.outputDirectory.isEmpty())
+        options.outputDirectory = replayDirectory.path();
     BatchRun::Document document;
     if (options.anyOption) {
         if (const int exitCode = BatchRun::check(options, &document))

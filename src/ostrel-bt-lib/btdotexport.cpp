@@ -3,8 +3,12 @@
 #include <QHash>
 #include <QSet>
 
+#include <QMetaType>
+#include <QVariant>
+
 #include "btbrain.h"
 #include "btnode.h"
+#include "btnodetype.h"
 #include "bttreeshape.h"
 
 namespace {
@@ -27,9 +31,78 @@ QString quoted(const QString &text)
     return escaped;
 }
 
-} // namespace
+// The label and attributes of one node of the plain graph.
+QString plainNode(const btShapeEntry &entry)
+{
+    const QString label = entry.typeKey.isEmpty() ? entry.name : entry.name + u'\n' + entry.typeKey;
+    return QStringLiteral("label=%1").arg(quoted(label));
+}
 
-QString btTreesAsDot(btBrain *brain)
+// The parameters the document set on the node's type, "name = value" each.
+// A parameter the tree left unset still holds its type's name.
+QStringList parametersOf(const btNode *node)
+{
+    QStringList lines;
+    const btNodeType *type = node->type();
+    if (!type)
+        return lines;
+    for (const QByteArray &name : type->dynamicPropertyNames()) {
+        const QVariant value = type->property(name.constData());
+        QString text;
+        if (value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList)
+            text = value.toStringList().join(QStringLiteral(", "));
+        else if (QMetaType::fromName(value.toString().toUtf8()).isValid())
+            continue;
+        else
+            text = value.toString();
+        lines << QString::fromUtf8(name) + QStringLiteral(" = ") + text;
+    }
+    return lines;
+}
+
+QString shapeOf(const btNode *node)
+{
+    const btNodeType *type = node->type();
+    switch (type ? type->type() : btNodeType::UnusableNodeType) {
+    case btNodeType::ActionNodeType:
+        return QStringLiteral("shape=box, style=\"rounded,filled\"");
+    case btNodeType::ConditionNodeType:
+        return QStringLiteral("shape=ellipse, style=filled");
+    case btNodeType::DecoratorNodeType:
+        return QStringLiteral("shape=hexagon, style=filled");
+    case btNodeType::CompositeNodeType:
+    case btNodeType::ReferenceNodeType:
+    case btNodeType::UnusableNodeType:
+        break;
+    }
+    // A tree's root, made as a sequence, carries no category.
+    return QStringLiteral("shape=box, style=filled");
+}
+
+// Red at 0, through yellow, to green at 1, pale enough for black text.
+QString fillOf(const btDotCounts &counts)
+{
+    const quint64 ended = counts.successes + counts.failures;
+    if (ended == 0)
+        return QStringLiteral("\"#dddddd\"");
+    const double rate = double(counts.successes) / double(ended);
+    return QStringLiteral("\"%1 0.45 1\"").arg(rate / 3.0, 0, 'f', 3);
+}
+
+QString countedNode(const btShapeEntry &entry, const QHash<const btNode *, btDotCounts> &counts)
+{
+    const btDotCounts count = counts.value(entry.node);
+    QStringList label{entry.name};
+    if (!entry.typeKey.isEmpty())
+        label << entry.typeKey;
+    const quint64 ended = count.successes + count.failures;
+    label << (ended == 0 ? QStringLiteral("runs %1").arg(count.runs)
+                         : QStringLiteral("runs %1, success %2%").arg(count.runs).arg(100.0 * double(count.successes) / double(ended), 0, 'f', 1));
+    label << parametersOf(entry.node);
+    return QStringLiteral("label=%1, %2, fillcolor=%3").arg(quoted(label.join(u'\n')), shapeOf(entry.node), fillOf(count));
+}
+
+QString treesAsDot(btBrain *brain, const QHash<const btNode *, btDotCounts> *counts)
 {
     QString dot = QStringLiteral("digraph trees {\n"
                                  "  node [shape=box, fontname=\"sans-serif\"];\n"
@@ -59,8 +132,8 @@ QString btTreesAsDot(btBrain *brain)
         for (const btShapeEntry &entry : shape) {
             if (entry.boundary || entry.firstMet >= 0)
                 continue;
-            const QString label = entry.typeKey.isEmpty() ? entry.name : entry.name + u'\n' + entry.typeKey;
-            dot += QStringLiteral("    %1 [label=%2];\n").arg(idOf(entry.node), quoted(label));
+            const QString attributes = counts ? countedNode(entry, *counts) : plainNode(entry);
+            dot += QStringLiteral("    %1 [%2];\n").arg(idOf(entry.node), attributes);
         }
         for (const btShapeEntry &entry : shape) {
             if (entry.parent < 0)
@@ -77,4 +150,16 @@ QString btTreesAsDot(btBrain *brain)
         dot += edge;
     dot += QStringLiteral("}\n");
     return dot;
+}
+
+} // namespace
+
+QString btTreesAsDot(btBrain *brain)
+{
+    return treesAsDot(brain, nullptr);
+}
+
+QString btTreesAsDot(btBrain *brain, const QHash<const btNode *, btDotCounts> &counts)
+{
+    return treesAsDot(brain, &counts);
 }

@@ -91,6 +91,11 @@ check "a dry run lists the four commands" test "$(lines_of dry.out)" = 4
 check "a dry run runs nothing" test ! -e dry
 check "the listed commands run as they are" bash -c "sed -n 1p '$work/dry.out' | bash && test -s '$work/dry/chooser.weight=1_seed1/summary.json'"
 
+# A list in brackets is one value of its axis, commas and all.
+run_sweep lists --dry-run --param "7:strategy.weights=[0.5,0.3,0.2],[0.4,0.3,0.3]" --param n.p=1,2 --out lists test.osbt.xml
+check "two bracketed lists on one axis make two values" test "$(lines_of lists.out)" = 4
+check "each list reaches chase whole" test "$(grep -cF -- '--param 7:strategy.weights=\[0.5\,0.3\,0.2\]' lists.out)" = 2
+
 # Bad options stop the sweep before anything runs.
 bad_options=(
     "no document|--seeds 2"
@@ -101,6 +106,7 @@ bad_options=(
     "zero games|--games 0 test.osbt.xml"
     "two runs in one directory|--param n.p=a/b,a_b test.osbt.xml"
     "an unknown option|--fast test.osbt.xml"
+    "a list left open|--param a.w=[1,2 test.osbt.xml"
 )
 for case in "${bad_options[@]}"; do
     description=${case%%|*}

@@ -47,7 +47,9 @@ btLearningNode::btLearningNode()
 
 bool btLearningNode::run(btCharacter *self)
 {
-    ++tries;
+    const bool frozen = learningFrozen.load(std::memory_order_relaxed);
+    if (!frozen)
+        ++tries;
     btNode *node = parentNode();
     if (node->childCount() == 0) {
         CHASE_DEBUG() << "learning node without a child: " << node->name();
@@ -58,7 +60,8 @@ bool btLearningNode::run(btCharacter *self)
         CHASE_DEBUG() << "learning node whose first child is no probabilistic selector: " << node->name();
         return result;
     }
-    calculateProbability();
+    if (!frozen)
+        calculateProbability();
     return result;
 }
 

@@ -10,7 +10,8 @@
 // one line naming the node the first time.
 // The learning rule never stores a score or weight that is not finite.
 // Without a child, or when the first child is not a probabilistic selector,
-// it writes a line naming the node and learns nothing.
+// it writes a line naming the node and learns nothing. A frozen node
+// (learningFrozen) learns nothing either.
 #ifndef BTLEARNINGNODE_H
 #define BTLEARNINGNODE_H
 
@@ -35,6 +36,10 @@ public:
     float gamma = defaultGamma;
     // The node's runs.
     qint32 tries = 0;
+
+    // Frozen, the node runs its selector but neither counts its runs nor
+    // recomputes the weights. Set before the tree's threads start.
+    std::atomic<bool> learningFrozen{false};
 
 private:
     // alpha and gamma from the node's parameters, brought into [0, 1].

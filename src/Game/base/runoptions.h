@@ -9,21 +9,35 @@
 #include <QDir>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
-// One "--param NODE.PROPERTY=VALUE". The value stays text: the node it
-// lands on reads it as its parameter's type.
+#include "mazelayout.h"
+
+// One "--param [UID:]NODE.PROPERTY=VALUE". The value stays text: the node
+// it lands on reads it as its parameter's type. A list written in brackets
+// ("[0.5,0.3,0.2]") is held without them, its entries separated by commas.
 struct NodeParameter
 {
     QString node;
     QString property;
     QString value;
-
-    // "NODE.PROPERTY=VALUE", as the command line gives it.
-    QString text() const { return node + QLatin1Char('.') + property + QLatin1Char('=') + value; }
+    // The tree the node is looked for in; -1: every tree.
+    int tree = -1;
+    // The value was written as a bracketed list.
+    bool list = false;
 
     bool operator==(const NodeParameter &other) const
     {
-        return node == other.node && property == other.property && value == other.value;
+        return node == other.node && property == other.property && value == other.value && tree == other.tree
+            && list == other.list;
+    }
+
+    // "[UID:]NODE.PROPERTY=VALUE", as the command line gives it.
+    QString text() const
+    {
+        const QString scope = tree >= 0 ? QString::number(tree) + QLatin1Char(':') : QString();
+        const QString shown = list ? QLatin1Char('[') + value + QLatin1Char(']') : value;
+        return scope + node + QLatin1Char('.') + property + QLatin1Char('=') + shown;
     }
 };
 
@@ -58,7 +72,8 @@ struct RunOptions
     // A game in which the guard has entered this many cells without a
     // capture ends with outcome "limit"; 0: no limit.
     int maxSteps = 0;
-    // In command-line order; each applies to every node of that name.
+    // In command-line order; each applies to every node of that name (in
+    // its tree, when it names one).
     QList<NodeParameter> parameters;
     bool quiet = false;
     // Debug lines to standard error instead of debug.log (DebugOutput).
@@ -71,6 +86,30 @@ struct RunOptions
     // batch run (--games, --headless) unless --free is given, and by
     // --lockstep.
     bool lockstep = false;
+    // The learned state: read at the start (empty: none), written at the
+    // end (empty: not written); frozen, the run learns nothing.
+    QString loadLearning;
+    QString saveLearning;
+    bool freezeLearning = false;
+    // trace.jsonl in the output directory, of the games in traceGames by
+    // number (empty: every game).
+    bool trace = false;
+    QList<int> traceGames;
+    // The trees the figures run, by uid; -1: the player's 10, the guard's 7.
+    int playerTree = -1;
+    int guardTree = -1;
+    // Replaying game replayGame (from 1) of a recorded deterministic run:
+    // the games before it are played unseen at once, game replayGame is
+    // shown (in the window, its ticks replaySpeed times the normal pace, 0
+    // for as fast as it can) or recorded alone. 0: no replay.
+    int replayGame = 0;
+    double replaySpeed = 1.0;
+    // The command line as the replay was given it, to start it again.
+    QStringList replayArguments;
+    // The maze the board is built from: the standard one unless mazeFile
+    // names a maze file, read and checked.
+    QString mazeFile;
+    MazeLayout maze;
     // False when the command line held no option at all.
     bool anyOption = false;
 

@@ -25,10 +25,42 @@ void TickDriver::stop()
     timer.stop();
 }
 
+void TickDriver::setInterval(int ms)
+{
+    timer.setInterval(ms);
+}
+
+void TickDriver::pause()
+{
+    paused = true;
+    timer.stop();
+}
+
+void TickDriver::resume()
+{
+    paused = false;
+    timer.start();
+}
+
+bool TickDriver::isPaused() const
+{
+    return paused;
+}
+
+// The tick may have to wait for the trees over several timer events: the
+// timer runs until it has passed, and stops again while paused.
+void TickDriver::tickOnce()
+{
+    if (paused)
+        timer.start();
+}
+
 void TickDriver::tick()
 {
-    if (!gameUnderWay())
+    if (!gameUnderWay()) {
+        stopIfPaused();
         return;
+    }
     clock->awaitQuietTrees();
     settleTrees();
     clock->beginTick();
@@ -41,7 +73,15 @@ void TickDriver::tick()
         figure.figure->endStepAtTick();
     }
     markCollisions(before);
+    emit ticked();
     clock->endTick();
+    stopIfPaused();
+}
+
+void TickDriver::stopIfPaused()
+{
+    if (paused)
+        timer.stop();
 }
 
 // Requests first: a refused one is answered at once and its tree may try

@@ -50,6 +50,21 @@ public:
     void start();
     void stop();
 
+    // For watching a game: the time between ticks (0: as soon as the
+    // trees let it), no ticks until resumed, and one tick while paused (it
+    // passes as soon as the trees let it, from the event loop). The games
+    // do not depend on any of it.
+    void setInterval(int ms);
+    void pause();
+    void resume();
+    bool isPaused() const;
+    void tickOnce();
+
+signals:
+    // A tick is over: the figures have moved, and no tree thread goes on
+    // before the receivers return.
+    void ticked();
+
 private:
     void tick();
     // Before the tick: requests, stops and wakes in rounds until the trees
@@ -58,12 +73,14 @@ private:
     // Figures on one cell, or that have swapped cells in this tick, have
     // met: in between their outlines overlapped.
     void markCollisions(const QList<QPoint> &before);
+    void stopIfPaused();
 
     std::function<bool()> gameUnderWay;
     std::shared_ptr<FiberClock> clock;
     Agent *player = nullptr;
     QList<Figure> figures;
     QTimer timer;
+    bool paused = false;
 };
 
 #endif

@@ -102,14 +102,16 @@ bool btProbSelectorNode::run(btCharacter *self)
                 }
                 if (parentNode()->child(inc)->runBehavior(self)) {
                     CHASE_DEBUG() << "behavior run succes";
-                    ++record->succes;
+                    if (!learningFrozen.load(std::memory_order_relaxed))
+                        ++record->succes;
                     for (StatNode *each : probStats)
                         each->visited = false;
                     setStopFlag(false);
                     return true;
                 }
                 CHASE_DEBUG() << "behavior run fail";
-                ++record->fail;
+                if (!learningFrozen.load(std::memory_order_relaxed))
+                    ++record->fail;
                 record->visited = true;
                 scale -= record->wp;
             }

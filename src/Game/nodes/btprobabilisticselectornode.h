@@ -39,6 +39,11 @@ public:
     // The weights last published, in child order; any thread.
     QList<float> publishedWeights() const;
 
+    // Frozen, the selector still draws by its weights but counts no
+    // success or failure: an evaluation leaves what was learned as it was.
+    // Set before the tree's threads start.
+    std::atomic<bool> learningFrozen{false};
+
 protected:
     // One draw, an integer in 0..32767, from the calling thread's generator.
     virtual int draw();

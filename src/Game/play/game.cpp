@@ -20,6 +20,7 @@
 #include "fiberclock.h"
 #include "gamewindow.h"
 #include "nodeparameters.h"
+#include "learningstate.h"
 #include "pace.h"
 #include "player.h"
 #include "runner.h"
@@ -31,8 +32,6 @@
 
 namespace {
 
-using Board::guardStart;
-using Board::playerStart;
 constexpr int playerTree = 10;
 constexpr int guardTrees[] = {7, 7, 9};
 constexpr int maximumGuards = int(sizeof(guardTrees) / sizeof(guardTrees[0]));
@@ -66,7 +65,7 @@ Game::Game(GameWindow *ui, const RunOptions &options)
       history(InterestHistory::parametersFor(options)), cycle(new GameEvents(this))
 {
     ThreadRandom::seed(ThreadRandom::controllerSeed(0, ThreadRandom::windowRole));
-    buildBoard();
+    buildBoard(options.maze);
 
     const QString document = readDocument();
     if (document.isNull() || !openLog())
@@ -111,6 +110,7 @@ void Game::startTicks()
         figures.append({figure, controller});
     }
     ticks = new TickDriver(this, [this] { return hasGameInProgress() && !hasEnded(); }, lockstep, marker, figures);
+    connect(ticks, &TickDriver::ticked, events(), &GameEvents::tickEnded);
     ticks->start();
 }
 
@@ -164,18 +164,19 @@ Enemy *Game::drive(Agent *figure, int uid, const QString &name, quint32 role)
     Enemy *controller = newController(figure, tree);
     controller->thename = name;
     controllers.append(controller);
-    driven.append({name, tree, figure == marker});
+    driven.append({name, tree, figure == marker, uid, figure, controller});
     runners->add(controller, role);
     return controller;
 }
 
 void Game::createPlayer()
 {
-    marker = new Player(this, playerStart);
+    marker = new Player(this, options.maze.playerStart());
     connect(marker, &Player::foragerLost, this, &Game::resetAfterLost);
     connect(marker, &Player::foragerWon, this, &Game::resetAfterWon);
     marker->setBrush(QBrush(Qt::magenta, Qt::SolidPattern));
-    drive(marker, playerTree, QStringLiteral("mr. tellman"), ThreadRandom::playerRole);
+    drive(marker, options.playerTree >= 0 ? options.playerTree : playerTree, QStringLiteral("mr. tellman"),
+          ThreadRandom::playerRole);
     for (GameItem *cell : std::as_const(goals))
         marker->addGoal(cell);
     connect(marker, &Agent::enteredNewCell, this, &Game::playerEntered);
@@ -186,8 +187,8 @@ void Game::createGuards()
     ColorGen colors(0, 255, 30);
     const int guardCount = qMin(numberOfEnemies(), maximumGuards);
     for (int i = 0; i < guardCount; ++i) {
-        Guard *guard = new Guard(this, guardStart);
-        drive(guard, guardTrees[i], QStringLiteral("mr. brack ") + QString::number(i),
+        Guard *guard = new Guard(this, options.maze.guardStart());
+        drive(guard, options.guardTree >= 0 ? options.guardTree : guardTrees[i], QStringLiteral("mr. brack ") + QString::number(i),
               ThreadRandom::guardRole + quint32(i));
         guard->setBrush(QBrush(colors.nextColor(), Qt::SolidPattern));
         guard->addObjective(marker);
@@ -274,7 +275,8 @@ void Game::resetAfterLost()
         return;
     // A row that cannot be written leaves its own debug line and is held
     // back for the next write; the game goes on.
-    if (logWriter)
+    // A replay writes the row of its own game only.
+    if (logWriter && gameCounter + 1 >= options.replayGame)
         logWriter->appendRow(currentRecord, ss);
 
     // From now on the guard's entries, the last steps of this game
@@ -294,6 +296,11 @@ QList<int> Game::figureTreeUids()
     for (const int uid : guardTrees)
         uids.append(uid);
     return uids;
+}
+
+TickDriver *Game::tickDriver() const
+{
+    return ticks;
 }
 
 QList<Game::DrivenFigure> Game::drivenFigures() const
@@ -371,7 +378,7 @@ void Game::restoreGoals()
 void Game::placeFigures()
 {
     for (Agent *guard : std::as_const(guards)) {
-        guard->placeAt(guardStart);
+        guard->placeAt(options.maze.guardStart());
         guard->setDirection(GameItem::None);
     }
     if (marker) {
@@ -379,7 +386,7 @@ void Game::placeFigures()
         // count as a capture.
         marker->counter = 0;
         marker->score = 0;
-        marker->placeAt(playerStart);
+        marker->placeAt(options.maze.playerStart());
     }
 }
 
@@ -520,6 +527,10 @@ void Game::applyParameters()
 {
     for (const NodeParameter &parameter : std::as_const(options.parameters))
         NodeParameters::apply(brain, parameter);
+    // Checked before the run began (BatchRun::checkLearning).
+    if (!options.loadLearning.isEmpty())
+        LearningState::load(brain, options.loadLearning);
+    LearningState::freeze(brain, options.freezeLearning);
 }
 
 void Game::keyPressEvent(QKeyEvent *event)

@@ -119,10 +119,15 @@ public:
         btNode *tree = nullptr;
         // The player figure's; else a guard's.
         bool isPlayer = false;
+        int uid = 0;
+        Agent *figure = nullptr;
+        Enemy *controller = nullptr;
     };
     // Every figure driven by a tree, the player's first; the trees live as
     // long as the scene.
     QList<DrivenFigure> drivenFigures() const;
+    // The clock of a lockstep run; null otherwise.
+    TickDriver *tickDriver() const;
 
     Player *marker = nullptr;
     ScenarioSet *ss = nullptr;
@@ -151,7 +156,8 @@ private:
     void restoreGoals();
     void endAsTreesEnded();
     void placeFigures();
-    // The parameters of options applied to the brain's nodes.
+    // The parameters of options applied to the brain's nodes, then the
+    // learned state it starts from and whether it is frozen.
     void applyParameters();
     // In a lockstep run: the clock that moves the figures.
     void startTicks();

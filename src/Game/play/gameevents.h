@@ -20,6 +20,9 @@ signals:
     // Emitted before the next game starts; a receiver that calls
     // shutdown() keeps it from starting.
     void gameEnded(const GameResult &result);
+    // In a lockstep run, at the end of every tick: the figures have moved,
+    // and every tree thread waits until the receivers return.
+    void tickEnded();
     // The screenshot fileName (with its output directory) could not be
     // written, for reason; the game goes on.
     void screenshotNotSaved(const QString &fileName, const QString &reason);

@@ -44,7 +44,33 @@ void forEachNode(btBrain *brain, Visit visit)
     }
 }
 
+// A selector's weights must be one number for each child: a short list
+// would leave the others to a default, and a text that is no number would
+// be a weight of 0, both without a word. Empty when they are.
+QString weightsMisfit(btNode *node, const NodeParameter &parameter)
+{
+    if (parameter.property != QLatin1String("weights") || !qobject_cast<btProbSelectorNode *>(node->type()))
+        return {};
+    const QStringList entries = parameter.value.split(QLatin1Char(','));
+    for (const QString &entry : entries) {
+        bool ok = false;
+        entry.trimmed().toDouble(&ok);
+        if (!ok)
+            return QStringLiteral("weight \"%1\" is no number").arg(entry);
+    }
+    if (entries.size() != node->childCount())
+        return QStringLiteral("%1 weights for the %2 children of \"%3\"").arg(entries.size()).arg(node->childCount()).arg(parameter.node);
+    return {};
+}
+
 } // namespace
+
+QList<TreeNode> everyNode(btBrain *brain)
+{
+    QList<TreeNode> nodes;
+    forEachNode(brain, [&nodes](int uid, btNode *node) { nodes.append(TreeNode{uid, node}); });
+    return nodes;
+}
 
 QStringList nodeNames(btBrain *brain)
 {
@@ -63,16 +89,18 @@ QString apply(btBrain *brain, const NodeParameter &parameter)
 {
     int found = 0;
     QString problem;
-    forEachNode(brain, [&](int, btNode *node) {
-        if (node->name() != parameter.node)
+    forEachNode(brain, [&](int uid, btNode *node) {
+        if (node->name() != parameter.node || (parameter.tree >= 0 && uid != parameter.tree))
             return;
         ++found;
-        // A value that does not convert would set the type's default.
-        const QString textProblem =
-            btFactory::instance()->parameterTextProblem(node, parameter.property, parameter.value);
-        if (!textProblem.isEmpty()) {
+        // A value that does not convert would set the type's default; weights
+        // that convert must still be one for each child.
+        QString misfit = btFactory::instance()->parameterTextProblem(node, parameter.property, parameter.value);
+        if (misfit.isEmpty())
+            misfit = weightsMisfit(node, parameter);
+        if (!misfit.isEmpty()) {
             if (problem.isEmpty())
-                problem = textProblem;
+                problem = misfit;
             return;
         }
         if (!btFactory::instance()->setParameter(node, parameter.property, parameter.value)) {
@@ -84,6 +112,8 @@ QString apply(btBrain *brain, const NodeParameter &parameter)
         // (the selector's weights) read them again.
         node->doneParsingChildren();
     });
+    if (found == 0 && parameter.tree >= 0)
+        return QStringLiteral("no node named \"%1\" in tree %2").arg(parameter.node).arg(parameter.tree);
     if (found == 0)
         return QStringLiteral("no node named \"%1\"").arg(parameter.node);
     return problem;

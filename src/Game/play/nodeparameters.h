@@ -12,6 +12,7 @@
 #include "runoptions.h"
 
 class btBrain;
+class btNode;
 
 // A probabilistic selector's weights, one per child in child order, found
 // in the tree of the given uid under the node's name.
@@ -43,14 +44,25 @@ struct TreeCounts
 
 namespace NodeParameters {
 
+// A node of a tree, with the uid of the tree it belongs to.
+struct TreeNode
+{
+    int tree = 0;
+    btNode *node = nullptr;
+};
+// Every node of every tree, each once, by tree uid and then depth first; a
+// node of a tree that others refer to is listed under its own tree only.
+QList<TreeNode> everyNode(btBrain *brain);
+
 // Every node name in the brain's trees, each once.
 QStringList nodeNames(btBrain *brain);
 
 // Sets parameter.property to parameter.value on every node named
-// parameter.node in every tree, converted as the document reader converts
-// values. An empty string, or the reason it could not be set on some node
-// (no node of that name, a node whose type has no such parameter, or a
-// value that does not convert to the parameter's data type).
+// parameter.node in every tree (or in parameter.tree), converted as the
+// document reader converts values. An empty string, or the reason it could
+// not be set on some node (no node of that name, a node whose type has no
+// such parameter, a value that does not convert to the parameter's data
+// type, or a selector's weights that are not one number for each child).
 QString apply(btBrain *brain, const NodeParameter &parameter);
 
 // Every probabilistic selector's weights, by tree uid and node name, in

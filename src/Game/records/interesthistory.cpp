@@ -12,6 +12,8 @@ PublishedInterest::Parameters InterestHistory::parametersFor(const RunOptions &o
     PublishedInterest::Parameters parameters;
     if (options.maxSteps > 0)
         parameters.stepLimit = options.maxSteps;
+    if (!options.mazeFile.isEmpty())
+        parameters.shortestSteps = options.maze.shortestWay();
     return parameters;
 }
 

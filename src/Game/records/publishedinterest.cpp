@@ -1,11 +1,11 @@
 #include "publishedinterest.h"
 
 #include <QJsonArray>
-#include <QQueue>
 #include <algorithm>
 #include <cmath>
 
 #include "board.h"
+#include "mazelayout.h"
 #include "gameresult.h"
 #include "scenario.h"
 
@@ -195,33 +195,7 @@ QJsonObject toJson(const Figures &figures, const Parameters &parameters)
 
 int stepsBetween(QPoint from, QPoint to)
 {
-    auto open = [](QPoint cell) {
-        return cell.x() >= 0 && cell.x() < Board::size && cell.y() >= 0 && cell.y() < Board::size
-            && Board::kindAt(cell.x(), cell.y()) != Board::Wall;
-    };
-    if (!open(from) || !open(to))
-        return -1;
-
-    int steps[Board::size][Board::size];
-    for (auto &column : steps)
-        std::fill(std::begin(column), std::end(column), -1);
-    steps[from.x()][from.y()] = 0;
-    QQueue<QPoint> queue;
-    queue.enqueue(from);
-    while (!queue.isEmpty()) {
-        const QPoint cell = queue.dequeue();
-        const int here = steps[cell.x()][cell.y()];
-        if (cell == to)
-            return here;
-        for (QPoint step : {QPoint(0, -1), QPoint(0, 1), QPoint(-1, 0), QPoint(1, 0)}) {
-            const QPoint next = cell + step;
-            if (open(next) && steps[next.x()][next.y()] < 0) {
-                steps[next.x()][next.y()] = here + 1;
-                queue.enqueue(next);
-            }
-        }
-    }
-    return -1;
+    return MazeLayout::standard().stepsBetween(from, to);
 }
 
 int shortestWay()

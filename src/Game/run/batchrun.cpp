@@ -13,6 +13,8 @@
 #include "enemy.h"
 #include "game.h"
 #include "gameevents.h"
+#include "gametrace.h"
+#include "learningstate.h"
 #include "nodeparameters.h"
 #include "interesthistory.h"
 #include "outputfolder.h"
@@ -23,6 +25,7 @@
 BatchRun::BatchRun(const RunOptions &options, const QStringList &arguments, const Document &document,
                    QObject *parent)
     : QObject(parent), options(options), table(options.outputPath(QStringLiteral("results.csv"))),
+      weights(options.outputPath(QStringLiteral("weights.csv"))),
       visits(options.outputPath(QStringLiteral("visits.csv")))
 {
     summary.setArguments(arguments);
@@ -31,6 +34,8 @@ BatchRun::BatchRun(const RunOptions &options, const QStringList &arguments, cons
         summary.setExtra(QStringLiteral("document_warnings"), QJsonArray::fromStringList(document.warnings));
     summary.setSeed(options.seed, options.seedGiven);
     summary.setGamesRequested(options.games);
+    if (!options.mazeFile.isEmpty())
+        summary.setExtra(QStringLiteral("maze"), options.mazeFile);
     recordConditions();
     errorOutput.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
@@ -101,6 +106,10 @@ int BatchRun::check(const RunOptions &options, Document *document)
             return 2;
         }
     }
+    if (const int exitCode = checkFigureTrees(options, brain.get()))
+        return exitCode;
+    if (const int exitCode = checkLearning(options, brain.get()))
+        return exitCode;
     if (options.games > 0) {
         const QList<btReadingProblem> problems = DocumentCheck::problemsOf(*brain);
         if (const int exitCode = refusedForErrors(options, problems))
@@ -115,6 +124,32 @@ int BatchRun::check(const RunOptions &options, Document *document)
         return 2;
     }
     return 0;
+}
+
+int BatchRun::checkFigureTrees(const RunOptions &options, btBrain *brain)
+{
+    const QList<QPair<QString, int>> chosen{{QStringLiteral("player"), options.playerTree},
+                                            {QStringLiteral("guard"), options.guardTree}};
+    for (const auto &[figure, uid] : chosen) {
+        if (uid >= 0 && !brain->getBehaviorTree(uid)) {
+            printError(QStringLiteral("chase: --tree %1=%2: no tree with uid %2 in %3").arg(figure).arg(uid).arg(CommandLine::quoted(options.document)));
+            return 2;
+        }
+    }
+    return 0;
+}
+
+int BatchRun::checkLearning(const RunOptions &options, btBrain *brain)
+{
+    for (const QString &line : LearningState::overriddenWeightWarnings(brain, options.parameters, options.freezeLearning))
+        printError(line);
+    if (options.loadLearning.isEmpty())
+        return 0;
+    const QString problem = LearningState::load(brain, options.loadLearning);
+    if (problem.isEmpty())
+        return 0;
+    printError(QStringLiteral("chase: --load-learning %1: %2").arg(CommandLine::quoted(options.loadLearning), problem));
+    return 2;
 }
 
 BatchRun::~BatchRun() = default;
@@ -133,12 +168,16 @@ void BatchRun::recordConditions()
 
 bool BatchRun::open()
 {
-    return table.open() && visits.open();
+    return table.open() && weights.open() && visits.open();
 }
 
 QString BatchRun::errorString() const
 {
-    return table.errorString().isEmpty() ? visits.errorString() : table.errorString();
+    for (const QString &problem : {table.errorString(), weights.errorString(), visits.errorString()}) {
+        if (!problem.isEmpty())
+            return problem;
+    }
+    return {};
 }
 
 void BatchRun::setPlotWriter(PlotWriter writer)
@@ -157,6 +196,11 @@ void BatchRun::attach(Game *scene, std::function<void()> end)
                                               options.games, options.quiet);
     wallClock.start();
     connect(scene->events(), &GameEvents::gameEnded, this, &BatchRun::record);
+    if (options.trace) {
+        trace = new GameTrace(scene, options.outputPath(QStringLiteral("trace.jsonl")), options.traceGames, this);
+        if (!trace->open())
+            reportError(QStringLiteral("chase: --trace: ") + trace->errorString());
+    }
     connect(scene->events(), &GameEvents::screenshotNotSaved, this, [this](const QString &fileName, const QString &reason) {
         reportError(QStringLiteral("chase: could not write %1: %2").arg(fileName, reason));
     });
@@ -167,8 +211,17 @@ void BatchRun::record(const GameResult &result)
     if (finished)
         return;
     ++recorded;
+    // A replay's games before its own were played only to reach it.
+    if (result.game < options.replayGame) {
+        if (progress)
+            progress->add(result);
+        return;
+    }
     if (!table.append(result))
         reportError(QStringLiteral("chase: game %1: %2").arg(result.game).arg(table.errorString()));
+    // Every runner of the game has ended: the weights stand still.
+    if (game && !weights.append(result.game, NodeParameters::selectorWeights(game->trees())))
+        reportError(QStringLiteral("chase: game %1: %2").arg(result.game).arg(weights.errorString()));
     if (!visits.append(result))
         reportError(QStringLiteral("chase: game %1: %2").arg(result.game).arg(visits.errorString()));
     summary.add(result);
@@ -196,6 +249,7 @@ void BatchRun::finish()
         summary.setSelectorWeights(NodeParameters::selectorWeights(game->trees()));
         // Every runner has been joined: the counts stand still.
         summary.setTreeCounts(NodeParameters::treeCounts(game->trees()));
+        saveLearning();
     }
     // Log rows held back by a full disk get one more try; those still
     // held back are lost with the run.
@@ -212,6 +266,8 @@ void BatchRun::finish()
         if (!plotWriter(options.outputDirectory, game->interestHistory().games(), &visits, runLabel(options), &problem))
             reportError(QStringLiteral("chase: --plots: ") + problem);
     }
+    if (trace && !trace->ok())
+        reportError(QStringLiteral("chase: --trace: ") + trace->errorString());
     if (progress)
         progress->finish();
     if (game) {
@@ -220,6 +276,15 @@ void BatchRun::finish()
     }
     if (!summary.write(options.outputPath(QStringLiteral("summary.json"))))
         reportError(QStringLiteral("chase: ") + summary.errorString());
+}
+
+void BatchRun::saveLearning()
+{
+    if (options.saveLearning.isEmpty() || !game)
+        return;
+    const QString problem = LearningState::save(game->trees(), options.saveLearning);
+    if (!problem.isEmpty())
+        reportError(QStringLiteral("chase: --save-learning %1: %2").arg(CommandLine::quoted(options.saveLearning), problem));
 }
 
 int BatchRun::exitCode() const

@@ -26,8 +26,11 @@
 #include "runoptions.h"
 #include "runsummary.h"
 #include "visitstable.h"
+#include "weightstable.h"
 
 class Game;
+class GameTrace;
+class btBrain;
 class Scenario;
 
 class BatchRun : public QObject
@@ -56,13 +59,21 @@ public:
     // the lines have been written to standard error and the exit code is
     // returned: 2 for bad input, 1 for a document with errors.
     static int check(const RunOptions &options, Document *document);
+    // The learned state of --load-learning must fit brain's trees (2 and
+    // the line naming what does not fit when it does not); a --param whose
+    // weights a learning node recomputes gets a warning line.
+    static int checkLearning(const RunOptions &options, btBrain *brain);
+    // Every tree chosen with --tree must be in the document (2 and a line
+    // naming it when it is not).
+    static int checkFigureTrees(const RunOptions &options, btBrain *brain);
 
     // arguments: the command line as given; document: what check() read.
     BatchRun(const RunOptions &options, const QStringList &arguments, const Document &document,
              QObject *parent = nullptr);
     ~BatchRun() override;
 
-    // Creates results.csv with its header row; false, with errorString(),
+    // Creates results.csv and weights.csv with their header rows; false,
+    // with errorString(),
     // when it cannot.
     bool open();
     QString errorString() const;
@@ -92,15 +103,19 @@ public:
 private:
     void record(const GameResult &result);
     void reportError(const QString &line);
+    void saveLearning();
     // The engine, pace, build and cores into the summary; the load now.
     void recordConditions();
 
     RunOptions options;
     ResultsTable table;
+    WeightsTable weights;
     VisitsTable visits;
     RunSummary summary;
     QFile errorOutput;
     std::unique_ptr<ProgressLine> progress;
+    // With --trace only.
+    GameTrace *trace = nullptr;
     QPointer<Game> game;
     std::function<void()> endRun;
     PlotWriter plotWriter;

@@ -1,10 +1,13 @@
 #include "commandline.h"
 
+#include "recordedrun.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -63,7 +66,8 @@ struct Parser
     QCommandLineOption speed{"speed", "Divides the step time by X (above 0; 1 is the normal pace); \"max\": a step ends as soon as the program is free.", "X"};
     QCommandLineOption seed{"seed", "Derives every random draw from S (0 to 4294967295); without it a seed is drawn from the clock and written with the results.", "S"};
     QCommandLineOption maxSteps{"max-steps", "Ends a game with outcome \"limit\" once the guard has entered T cells without a capture.", "T"};
-    QCommandLineOption param{"param", "Sets PROPERTY to VALUE on every node named NODE in every tree; may be repeated.", "NODE.PROPERTY=VALUE"};
+    QCommandLineOption param{"param", "Sets PROPERTY to VALUE on every node named NODE in every tree, or in tree UID only; a list is written [A,B,...]; may be repeated.", "[UID:]NODE.PROPERTY=VALUE"};
+    QCommandLineOption tree{"tree", "Runs tree UID for FIGURE (player: 10, guard: 7 by default); may be repeated.", "FIGURE=UID"};
     QCommandLineOption quiet{"quiet", "Writes no debug output; only the final line and errors."};
     QCommandLineOption verbose{"verbose", "Writes the debug lines to standard error, each line whole (by default they go to debug.log in --out)."};
     QCommandLineOption check{"check", "Checks the document (FILE, else --document's) for problems, one line each as FILE:LINE: error|warning: message, and ends: exit code 0 without errors, 1 with one, 2 when it cannot be read."};
@@ -71,6 +75,14 @@ struct Parser
     QCommandLineOption plots{"plots", "At the end writes interest.png and visits.png (needs no display)."};
     QCommandLineOption lockstep{"lockstep", "Game time waits for the trees, so that a seed gives the same games under any load; the default of a batch run (--games, --headless)."};
     QCommandLineOption free{"free", "Figures step on real time and trees run as the threads happen to run, as in the window; with --games or --headless instead of --lockstep."};
+    QCommandLineOption loadLearning{"load-learning", "Starts from the learned state in FILE (written by --save-learning): every probabilistic selector's counts and weights, every learning node's state.", "FILE"};
+    QCommandLineOption saveLearning{"save-learning", "At the end writes the learned state to FILE as JSON.", "FILE"};
+    QCommandLineOption trace{"trace", "Writes trace.jsonl: per tick of a game, each figure's cell and heading, each request and its answer, each tree's nodes entered and their results; GAMES (as 5,17) limits it to those games. Needs the deterministic engine (not --free).", "GAMES"};
+    QCommandLineOption replay{"replay", "Plays game N (--game) of the deterministic batch run in RUN_DIR again, from its summary.json: the games before it unseen, then game N in the window with a transport (pause, one tick, back to the start, speed), or with --headless --out DIR that game's rows of results.csv and log.txt and its trace.", "RUN_DIR"};
+    QCommandLineOption game{"game", "With --replay: the game to play again, by its number in the run.", "N"};
+    QCommandLineOption counts{"counts", "With --dump-trees: draws every node with its runs, success rate and parameters from a run's summary.json (FILE), shaped by kind and coloured by success rate.", "FILE"};
+    QCommandLineOption maze{"maze", "Builds the board from the 15 x 15 text maze in FILE (# wall, . floor, * goal, P the player's start, G the guard's; see mazes/standard.txt); its problems are listed as FILE:LINE: error: message, exit code 2.", "FILE"};
+    QCommandLineOption freezeLearning{"freeze-learning", "Learns nothing: the selectors count nothing and the learning nodes keep the weights (an evaluation)."};
 
     Parser()
     {
@@ -78,7 +90,8 @@ struct Parser
             "Plays the chase maze game, whose figures are driven by behaviour trees.\n"
             "With --games, --headless and the others it plays batches of games and writes their results.");
         parser.addOptions({help, version, document, out, force, headless, noScreenshots, games, speed, seed, maxSteps,
-                           param, quiet, verbose, check, dumpTrees, plots, lockstep, free});
+                           param, quiet, verbose, check, dumpTrees, plots, lockstep, free, loadLearning,
+                           saveLearning, freezeLearning, trace, maze, tree, counts, replay, game});
         parser.addPositionalArgument("FILE", "With --check: the document to check.", "[FILE]");
     }
 
@@ -145,15 +158,50 @@ quint32 seedFromClock()
     return quint32(nanoseconds ^ (nanoseconds >> 32));
 }
 
-// An empty string when text is NODE.PROPERTY=VALUE, else the reason. The
-// node's name ends at the last "." before the first "=": node names may
-// hold dots, property names do not, and the value may hold anything.
+// "UID:" at the start of name: the tree's uid, and name without it; -1
+// when name names no tree.
+int readTreeScope(QString *name)
+{
+    static const QRegularExpression scope(QStringLiteral("^([0-9]+):"));
+    const QRegularExpressionMatch match = scope.match(*name);
+    if (!match.hasMatch())
+        return -1;
+    bool ok = false;
+    const int uid = match.captured(1).toInt(&ok);
+    if (!ok)
+        return -1;
+    name->remove(0, match.capturedLength(0));
+    return uid;
+}
+
+// A value in brackets is a list: held without them. An empty string, or
+// the reason the value is no well-formed list.
+QString readListValue(NodeParameter *parameter)
+{
+    QString &value = parameter->value;
+    const bool opens = value.startsWith(QLatin1Char('['));
+    const bool closes = value.endsWith(QLatin1Char(']'));
+    if (!opens && !closes)
+        return {};
+    if (!opens || !closes || value.size() < 2)
+        return QStringLiteral("a list is written [A,B,...]");
+    value = value.mid(1, value.size() - 2);
+    if (value.contains(QLatin1Char('[')) || value.contains(QLatin1Char(']')))
+        return QStringLiteral("a list holds no brackets");
+    parameter->list = true;
+    return {};
+}
+
+// An empty string when text is [UID:]NODE.PROPERTY=VALUE, else the reason.
+// The node's name ends at the last "." before the first "=": node names
+// may hold dots, property names do not, and the value may hold anything.
 QString readParameter(const QString &text, NodeParameter *parameter)
 {
     const int equals = text.indexOf(QLatin1Char('='));
     if (equals < 0)
         return QStringLiteral("no \"=\"");
-    const QString name = text.left(equals);
+    QString name = text.left(equals);
+    parameter->tree = readTreeScope(&name);
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return QStringLiteral("no \".\" before the \"=\"");
@@ -164,7 +212,7 @@ QString readParameter(const QString &text, NodeParameter *parameter)
     parameter->node = name.left(dot);
     parameter->property = name.mid(dot + 1);
     parameter->value = text.mid(equals + 1);
-    return {};
+    return readListValue(parameter);
 }
 
 QString documentProblem(const QString &path)
@@ -219,6 +267,76 @@ QString outputProblem(const QString &path)
     return {};
 }
 
+// FIGURE=UID into options; an empty string or the error line's text.
+QString readFigureTree(const QString &text, RunOptions *options)
+{
+    const QString figure = text.section(QLatin1Char('='), 0, 0);
+    const QString uidText = text.section(QLatin1Char('='), 1);
+    bool ok = false;
+    const int uid = uidText.toInt(&ok, 10);
+    if (!text.contains(QLatin1Char('=')) || !ok || uid < 0)
+        return QStringLiteral("--tree: expected FIGURE=UID (player or guard, a tree's uid), got %1").arg(quoted(text));
+    if (figure == QLatin1String("player"))
+        options->playerTree = uid;
+    else if (figure == QLatin1String("guard"))
+        options->guardTree = uid;
+    else
+        return QStringLiteral("--tree %1: no figure %2 (player or guard)").arg(quoted(text), quoted(figure));
+    return {};
+}
+
+// "--trace" alone traces every game: the parser wants a value, so a
+// "--trace" not followed by a list of games is given "all".
+QStringList withTraceValue(const QStringList &arguments)
+{
+    static const QRegularExpression games(QStringLiteral("^(all|[0-9]+(,[0-9]+)*)$"));
+    QStringList given;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const bool bare = arguments.at(i) == QLatin1String("--trace")
+                          && (i + 1 == arguments.size() || !games.match(arguments.at(i + 1)).hasMatch());
+        given << (bare ? QStringLiteral("--trace=all") : arguments.at(i));
+    }
+    return given;
+}
+
+QString readTraceValues(const Parser &p, RunOptions *options)
+{
+    const QCommandLineParser &parser = p.parser;
+    options->trace = parser.isSet(p.trace);
+    if (!options->trace)
+        return {};
+    if (!options->lockstep)
+        return QStringLiteral("--trace: needs the deterministic engine (--lockstep, the default of a batch run; not --free): a trace is of a deterministic run");
+    const QString text = parser.value(p.trace);
+    if (text == QLatin1String("all"))
+        return {};
+    for (const QString &number : text.split(QLatin1Char(','))) {
+        int game = 0;
+        if (!readCount(number, &game))
+            return QStringLiteral("--trace: expected game numbers from 1 as 5,17, got %1").arg(quoted(text));
+        options->traceGames << game;
+    }
+    return {};
+}
+
+QString readLearningValues(const Parser &p, RunOptions *options)
+{
+    const QCommandLineParser &parser = p.parser;
+    if (parser.isSet(p.loadLearning)) {
+        options->loadLearning = parser.value(p.loadLearning);
+        const QString problem = documentProblem(options->loadLearning);
+        if (!problem.isEmpty())
+            return QStringLiteral("--load-learning %1: %2").arg(quoted(options->loadLearning), problem);
+    }
+    if (parser.isSet(p.saveLearning)) {
+        options->saveLearning = parser.value(p.saveLearning);
+        if (options->saveLearning.isEmpty())
+            return QStringLiteral("--save-learning: expected a file, got \"\"");
+    }
+    options->freezeLearning = parser.isSet(p.freezeLearning);
+    return readTraceValues(p, options);
+}
+
 // --speed's value into options; an empty string or the error line's text.
 // A speed so small that a step would last more than an hour is no pace to
 // play at (and its step time would not fit the timers).
@@ -243,7 +361,8 @@ QString readSpeed(const QString &text, RunOptions *options)
 }
 
 // A batch run is deterministic unless --free asks for real time; the
-// window plays in real time unless --lockstep asks otherwise.
+// window plays in real time unless --lockstep asks otherwise. Then the
+// learning and trace options, which depend on it.
 QString readEngine(const Parser &p, RunOptions *options)
 {
     const bool lockstep = p.parser.isSet(p.lockstep);
@@ -252,7 +371,8 @@ QString readEngine(const Parser &p, RunOptions *options)
         return QStringLiteral("--lockstep and --free: give one of them");
     const bool batch = options->games > 0 || options->headless;
     options->lockstep = lockstep || (batch && !free);
-    return {};
+    // The trace asks which engine plays.
+    return readLearningValues(p, options);
 }
 
 // Reads the parser's values into options; an empty string or the error
@@ -286,8 +406,13 @@ QString readValues(const Parser &p, RunOptions *options)
         NodeParameter parameter;
         const QString reason = readParameter(text, &parameter);
         if (!reason.isEmpty())
-            return QStringLiteral("--param: expected NODE.PROPERTY=VALUE, got %1 (%2)").arg(quoted(text), reason);
+            return QStringLiteral("--param: expected [UID:]NODE.PROPERTY=VALUE, got %1 (%2)").arg(quoted(text), reason);
         options->parameters << parameter;
+    }
+    for (const QString &text : parser.values(p.tree)) {
+        const QString problem = readFigureTree(text, options);
+        if (!problem.isEmpty())
+            return problem;
     }
     options->quiet = parser.isSet(p.quiet);
     options->verbose = parser.isSet(p.verbose);
@@ -334,7 +459,9 @@ Result documentAction(const Parser &p)
     if (files.size() > (checking ? 1 : 0))
         return failWith(QStringLiteral("unexpected argument %1").arg(quoted(files.at(checking ? 1 : 0))));
     for (const QString &name : parser.optionNames()) {
-        if (name != QLatin1String("check") && name != QLatin1String("dump-trees") && name != QLatin1String("document"))
+        const bool countsOfDump = !checking && name == QLatin1String("counts");
+        if (name != QLatin1String("check") && name != QLatin1String("dump-trees") && name != QLatin1String("document")
+            && !countsOfDump)
             return failWith(QStringLiteral("--%1 is no option of %2").arg(name, checking ? QStringLiteral("--check") : QStringLiteral("--dump-trees")));
     }
     Result result;
@@ -349,8 +476,91 @@ Result documentAction(const Parser &p)
     }
     if (!checking) {
         result.dumpTarget = parser.value(p.dumpTrees);
+        result.countsFile = parser.value(p.counts);
         if (result.dumpTarget.isEmpty())
             return failWith(QStringLiteral("--dump-trees: expected a file or \"-\", got \"\""));
+    }
+    return result;
+}
+
+// The recorded run's options, as its own command line gave them, taken
+// over by what a replay of its game needs.
+Result replayedRun(const QString &runDirectory, const RecordedRun &run)
+{
+    Result result = parse(run.arguments);
+    if (result.action != Result::Run)
+        return failWith(QStringLiteral("--replay %1: the run's command line: %2")
+                            .arg(quoted(runDirectory), result.text.startsWith(QLatin1String("chase: ")) ? result.text.mid(7) : result.text));
+    if (RecordedRun::sha256Of(result.options.document) != run.documentSha256)
+        return failWith(QStringLiteral("--replay %1: %2 is not the document the run read (its SHA-256 differs)")
+                            .arg(quoted(runDirectory), quoted(result.options.document)));
+    // A run without --seed drew one and recorded it.
+    if (run.hasSeed)
+        result.options.seed = run.seed;
+    return result;
+}
+
+// A replay's pace on screen: X times the normal one, or 0 for "max". The
+// games themselves go by the run's own --speed.
+bool readReplaySpeed(const QString &text, double *speed)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (text == QLatin1String("max"))
+        *speed = 0;
+    else if (ok && std::isfinite(value) && value > 0)
+        *speed = value;
+    else
+        return false;
+    return true;
+}
+
+// --replay RUN_DIR --game N [--headless --out DIR] [--speed X] [--quiet].
+Result replayAction(const Parser &p, const QStringList &arguments)
+{
+    const QCommandLineParser &parser = p.parser;
+    static const QStringList allowed{"replay", "game", "headless", "out", "speed", "quiet"};
+    for (const QString &name : parser.optionNames()) {
+        if (!allowed.contains(name))
+            return failWith(QStringLiteral("--%1 is no option of --replay").arg(name));
+    }
+    const QString runDirectory = parser.value(p.replay);
+    int game = 0;
+    if (!parser.isSet(p.game) || !readCount(parser.value(p.game), &game))
+        return failWith(QStringLiteral("--replay: needs --game N, the number of a game of the run"));
+    const bool headless = parser.isSet(p.headless);
+    if (headless && !parser.isSet(p.out))
+        return failWith(QStringLiteral("--replay --headless: needs --out DIR for the game's results"));
+    RecordedRun run;
+    const QString unreadable = RecordedRun::read(runDirectory, &run);
+    if (!unreadable.isEmpty())
+        return failWith(QStringLiteral("--replay %1: %2").arg(quoted(runDirectory), unreadable));
+    if (!run.deterministic)
+        return failWith(QStringLiteral("--replay %1: not a deterministic run (the lockstep clock kept throughout, not --free): its games cannot be played again").arg(quoted(runDirectory)));
+    if (game > run.games)
+        return failWith(QStringLiteral("--replay %1: the run recorded %2 games, there is no game %3").arg(quoted(runDirectory)).arg(run.games).arg(game));
+    Result result = replayedRun(runDirectory, run);
+    if (result.action != Result::Run)
+        return result;
+    RunOptions &options = result.options;
+    options.replayGame = game;
+    options.replayArguments = arguments;
+    options.games = headless ? game : 0;
+    options.headless = headless;
+    options.quiet = options.quiet || parser.isSet(p.quiet);
+    options.screenshots = false;
+    options.plots = false;
+    options.saveLearning.clear();
+    options.trace = headless;
+    options.traceGames = {game};
+    // Empty: the window's replay keeps its rows in a directory of its own.
+    options.outputDirectory = parser.value(p.out);
+    if (parser.isSet(p.speed) && !readReplaySpeed(parser.value(p.speed), &options.replaySpeed))
+        return failWith(QStringLiteral("--speed: expected a number above 0 or \"max\", got %1").arg(quoted(parser.value(p.speed))));
+    if (!options.outputDirectory.isEmpty()) {
+        const QString outputReason = outputProblem(options.outputDirectory);
+        if (!outputReason.isEmpty())
+            return exitWith(outputError(options.outputDirectory, outputReason), 2);
     }
     return result;
 }
@@ -360,7 +570,7 @@ Result documentAction(const Parser &p)
 Result parse(const QStringList &arguments)
 {
     Parser p;
-    if (!p.parser.parse(arguments))
+    if (!p.parser.parse(withTraceValue(arguments)))
         return failWith(p.parser.errorText());
     if (p.parser.isSet(p.help))
         return exitWith(p.helpText(), 0);
@@ -368,8 +578,14 @@ Result parse(const QStringList &arguments)
         return exitWith(QStringLiteral("chase " CHASE_VERSION "\n"), 0);
     if (p.parser.isSet(p.check) || p.parser.isSet(p.dumpTrees))
         return documentAction(p);
+    if (p.parser.isSet(p.replay))
+        return replayAction(p, arguments);
+    if (p.parser.isSet(p.game))
+        return failWith(QStringLiteral("--game: goes with --replay only"));
     if (!p.parser.positionalArguments().isEmpty())
         return failWith(QStringLiteral("unexpected argument %1").arg(quoted(p.parser.positionalArguments().constFirst())));
+    if (p.parser.isSet(p.counts))
+        return failWith(QStringLiteral("--counts: goes with --dump-trees only"));
 
     Result result;
     result.action = Result::Run;
@@ -383,6 +599,12 @@ Result parse(const QStringList &arguments)
     if (!options.anyOption)
         return result;
 
+    if (p.parser.isSet(p.maze)) {
+        options.mazeFile = p.parser.value(p.maze);
+        QStringList problems;
+        if (!MazeLayout::read(options.mazeFile, &options.maze, &problems))
+            return exitWith(problems.join(QLatin1Char('\n')), 2);
+    }
     const QString documentReason = documentProblem(options.document);
     if (!documentReason.isEmpty())
         return failWith(QStringLiteral("--document %1: %2").arg(quoted(options.document), documentReason));
@@ -420,9 +642,8 @@ QString unknownNodeError(const RunOptions &options, const QStringList &nodeNames
 {
     for (const NodeParameter &parameter : options.parameters) {
         if (!nodeNames.contains(parameter.node)) {
-            const QString text = parameter.text();
             return errorLine(QStringLiteral("--param %1: no node named %2 in %3")
-                                 .arg(quoted(text), quoted(parameter.node), quoted(options.document)));
+                                 .arg(quoted(parameter.text()), quoted(parameter.node), quoted(options.document)));
         }
     }
     return {};

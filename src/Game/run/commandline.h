@@ -36,6 +36,8 @@ struct Result
     QString text;
     int exitCode = 0;
     QString dumpTarget;
+    // With --dump-trees: the run's summary.json whose counts are drawn.
+    QString countsFile;
 };
 
 // arguments as the program got them, the program's name first.

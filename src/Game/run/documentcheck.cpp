@@ -1,5 +1,7 @@
 #include "documentcheck.h"
 
+#include "runcounts.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -148,7 +150,7 @@ QString writeToFile(const QString &fileName, const QByteArray &bytes)
 } // namespace
 
 DocumentCheck::Result DocumentCheck::dumpTrees(const QString &fileName, const QString &outputName, QTextStream &out,
-                                               QTextStream &errors)
+                                               QTextStream &errors, const QString &countsFile)
 {
     QString why;
     const QString text = readText(fileName, &why);
@@ -161,7 +163,16 @@ DocumentCheck::Result DocumentCheck::dumpTrees(const QString &fileName, const QS
     problems.removeIf([](const btReadingProblem &problem) { return problem.severity != btReadingProblem::Error; });
     const Result read = report(problems, fileName, errors);
 
-    const QString dot = btTreesAsDot(brain.get());
+    QHash<const btNode *, btDotCounts> counts;
+    if (!countsFile.isEmpty()) {
+        const QString problem = RunCounts::read(countsFile, brain.get(), &counts);
+        if (!problem.isEmpty()) {
+            errors << "chase: --counts \"" << countsFile << "\": " << problem << '\n';
+            errors.flush();
+            return Unreadable;
+        }
+    }
+    const QString dot = countsFile.isEmpty() ? btTreesAsDot(brain.get()) : btTreesAsDot(brain.get(), counts);
     const QString problem = outputName == QLatin1String("-") ? writeToStream(out, dot) : writeToFile(outputName, dot.toUtf8());
     if (!problem.isEmpty()) {
         errors << outputName << ": error: cannot write the trees: " << problem << '\n';

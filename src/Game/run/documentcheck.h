@@ -42,7 +42,12 @@ QList<btReadingProblem> problemsOf(const btBrain &brain);
 // has, none at all when it is not XML; its problems go to errors, as
 // check() writes them. Unreadable when the document cannot be read or the
 // output cannot be written, ErrorFound when the document has an error.
-Result dumpTrees(const QString &fileName, const QString &outputName, QTextStream &out, QTextStream &errors);
+// With countsFile (a run's summary.json of the same document) every node
+// also shows its runs, success rate and parameters, its kind by its shape
+// and its success rate by its colour; counts that do not fit the document
+// are Unreadable, with a line naming the first node that differs.
+Result dumpTrees(const QString &fileName, const QString &outputName, QTextStream &out, QTextStream &errors,
+                 const QString &countsFile = QString());
 
 } // namespace DocumentCheck
 

@@ -127,6 +127,7 @@ void Agent::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWi
 
 void Agent::takeRequest()
 {
+    emit requestTaken();
     if (controller)
         controller->requestArrived();
 }
@@ -152,6 +153,7 @@ void Agent::stepEnded()
 void Agent::answer(bool value)
 {
     awaitingAnswer = false;
+    emit answered(value);
     if (controller)
         controller->answer(value);
     else

@@ -75,6 +75,11 @@ public slots:
 
 signals:
     void enteredNewCell(int x, int y);
+    // A request of the controller has reached the figure (before the
+    // figure decides on it), and the figure's answer to every request
+    // pending; for whoever records the game.
+    void requestTaken();
+    void answered(bool value);
 
 protected:
     void takeRequest() override;

@@ -20,13 +20,13 @@ Maze::Maze(QObject *parent)
 {
 }
 
-void Maze::buildBoard()
+void Maze::buildBoard(const MazeLayout &layout)
 {
     for (int y = 0; y < Board::size; ++y) {
         for (int x = 0; x < Board::size; ++x) {
             GameItem *cell = new GameItem(x, y, this);
             board[x][y] = cell;
-            switch (Board::kindAt(x, y)) {
+            switch (layout.kindAt(x, y)) {
             case Board::Wall:
                 cell->setBlocks(true);
                 cell->setGoal(false);

@@ -7,6 +7,8 @@
 #include <QGraphicsScene>
 #include <QList>
 
+#include "mazelayout.h"
+
 class GameItem;
 
 class Maze : public QGraphicsScene
@@ -21,9 +23,9 @@ public:
     QList<GameItem *> goals;
 
 protected:
-    // Makes the cells of the built-in maze (walls, floor and goals) and
-    // adds them to the scene.
-    void buildBoard();
+    // Makes the cells of layout (walls, floor and goals; the built-in maze
+    // unless a maze file was given) and adds them to the scene.
+    void buildBoard(const MazeLayout &layout = MazeLayout::standard());
 };
 
 #endif

@@ -28,7 +28,8 @@ void Player::setSquare(int x, int y)
     if (cell && cell->goal()) {
         ++score;
         cell->setVisible(false);
-        if (score > 6) {
+        // Every goal of the maze collected (seven on the standard one).
+        if (game && score >= int(game->goals.size())) {
             score = 0;
             emit foragerWon();
         }

@@ -168,16 +168,16 @@ void tst_BatchRun::commandLine_data()
     QTest::addColumn<QStringList>("files");
 
     const QStringList run{"--headless", "--quiet", "--speed", "max", "--seed", "5", "--out", "out"};
-    const QStringList all{"game00000.png", "log.txt", "results.csv", "summary.json", "visits.csv"};
+    const QStringList all{"game00000.png", "log.txt", "results.csv", "summary.json", "visits.csv", "weights.csv"};
     QTest::newRow("one game") << (run + QStringList{"--games", "1"}) << 0 << QString() << all;
     QTest::newRow("no screenshots") << (run + QStringList{"--games", "1", "--no-screenshots"}) << 0 << QString()
-                                    << QStringList{"log.txt", "results.csv", "summary.json", "visits.csv"};
+                                    << QStringList{"log.txt", "results.csv", "summary.json", "visits.csv", "weights.csv"};
     QTest::newRow("a deeper output directory") << QStringList{"--headless", "--quiet", "--speed", "max", "--games", "1",
                                                               "--out", "out/a/b", "--no-screenshots"}
                                                << 0 << QString() << QStringList{"a"};
     QTest::newRow("a param that names a node") << (run + QStringList{"--games", "1", "--no-screenshots", "--param",
                                                                      "guard near.distance=3"})
-                                               << 0 << QString() << QStringList{"log.txt", "results.csv", "summary.json", "visits.csv"};
+                                               << 0 << QString() << QStringList{"log.txt", "results.csv", "summary.json", "visits.csv", "weights.csv"};
 
     auto bad = [&run](const char *name, const QStringList &arguments, const QString &error) {
         QTest::newRow(name) << (run + arguments) << 2 << error << QStringList();
@@ -188,7 +188,7 @@ void tst_BatchRun::commandLine_data()
     bad("max-steps negative", {"--max-steps=-4"}, "chase: --max-steps: expected a whole number");
     bad("speed 0", {"--speed", "0"}, "chase: --speed: expected a number above 0 or \"max\", got \"0\"");
     bad("seed a word", {"--seed", "lucky"}, "chase: --seed: expected a whole number from 0 to 4294967295");
-    bad("param without =", {"--param", "guard near.distance"}, "chase: --param: expected NODE.PROPERTY=VALUE");
+    bad("param without =", {"--param", "guard near.distance"}, "chase: --param: expected [UID:]NODE.PROPERTY=VALUE");
     bad("param naming no node", {"--param", "nobody.distance=3"},
         "chase: --param \"nobody.distance=3\": no node named \"nobody\" in \"test.osbt.xml\"");
     bad("param naming no parameter", {"--param", "guard near.speed=3"},
@@ -716,7 +716,7 @@ void tst_BatchRun::anOutputDirectoryOfAnEarlierRunIsRefusedWithoutForce()
     QVERIFY(again.run(run + QStringList{"--seed", "2", "--no-screenshots", "--force"}, runLimitMs));
     QCOMPARE(again.exitCode(), 0);
     // Only the second run's files: one header, one game, no old picture.
-    QCOMPARE(entries(again.filePath("out")), QStringList({"log.txt", "results.csv", "summary.json", "visits.csv"}));
+    QCOMPARE(entries(again.filePath("out")), QStringList({"log.txt", "results.csv", "summary.json", "visits.csv", "weights.csv"}));
     QCOMPARE(again.read("out/log.txt").count(";Board;"), 1);
     QCOMPARE(rowsOf(again.read("out/results.csv")).size(), 1);
     QVERIFY(again.read("out/results.csv").trimmed().endsWith(",2"));
@@ -752,7 +752,7 @@ void tst_BatchRun::twoRunsStartedAtOnceOnOneOutputDirectory()
     QCOMPARE(table.count('\n'), 4);
     QCOMPARE(first.read("out/log.txt").count(";Board;"), 1);
     // The lock went with the run.
-    QCOMPARE(entries(first.filePath("out")), QStringList({"log.txt", "results.csv", "summary.json", "visits.csv"}));
+    QCOMPARE(entries(first.filePath("out")), QStringList({"log.txt", "results.csv", "summary.json", "visits.csv", "weights.csv"}));
 }
 
 // While a run plays, another on its directory is refused, --force or not;
@@ -794,7 +794,7 @@ void tst_BatchRun::theLockOfARunThatWasKilledIsTakenOver()
                {"--headless", "--quiet", "--games", "1", "--max-steps", "5", "--no-screenshots", "--force", "--out", "out"});
     QVERIFY(next.waitForFinished(runLimitMs));
     QVERIFY2(next.exitCode() == 0, next.readAllStandardError().constData());
-    QCOMPARE(entries(killed.filePath("out")), QStringList({"log.txt", "results.csv", "summary.json", "visits.csv"}));
+    QCOMPARE(entries(killed.filePath("out")), QStringList({"log.txt", "results.csv", "summary.json", "visits.csv", "weights.csv"}));
 }
 
 QTEST_MAIN(tst_BatchRun)

@@ -15,7 +15,10 @@ static QString describe(const RunOptions &options)
 {
     QStringList parameters;
     for (const NodeParameter &parameter : options.parameters)
-        parameters << QStringLiteral("[%1|%2|%3]").arg(parameter.node, parameter.property, parameter.value);
+        parameters << QStringLiteral("[%1|%2|%3|%4|%5]")
+                          .arg(parameter.node, parameter.property, parameter.value)
+                          .arg(parameter.tree)
+                          .arg(parameter.list);
     return QStringLiteral("document=%1 out=%2 headless=%3 screenshots=%4 games=%5 speed=%6 max=%7 seed=%8 "
                           "maxSteps=%9 params=%10 quiet=%11 any=%12")
         .arg(options.document, options.outputDirectory)
@@ -29,7 +32,15 @@ static QString describe(const RunOptions &options)
         .arg(parameters.join(QString()))
         .arg(options.quiet)
         .arg(options.anyOption)
-        + QStringLiteral(" plots=%1 lockstep=%2 force=%3").arg(options.plots).arg(options.lockstep).arg(options.force);
+        + QStringLiteral(" plots=%1 lockstep=%2 force=%3").arg(options.plots).arg(options.lockstep).arg(options.force)
+        + QStringLiteral(" trees=%1,%2 trace=%3:%4 learning=%5|%6|%7 maze=%8")
+              .arg(options.playerTree)
+              .arg(options.guardTree)
+              .arg(options.trace)
+              .arg(QString::number(options.traceGames.size()) + QLatin1Char('/') + QString::number(options.traceGames.value(0)))
+              .arg(options.loadLearning, options.saveLearning)
+              .arg(options.freezeLearning)
+              .arg(options.mazeFile);
 }
 
 // Every path below root, so that a test can show that nothing was made.
@@ -164,6 +175,33 @@ void tst_CommandLine::parse_data()
          {"--param", "a.b.c=1.5=x", "--param", "n.p=", "--param", "n.p=2"}, options([](RunOptions &o) {
              o.parameters = {{"a.b", "c", "1.5=x"}, {"n", "p", ""}, {"n", "p", "2"}};
          }));
+    good("a param in one tree, a list in brackets", {"--param", "10:turn or go on.weights=[0.5,0.5]", "--param", "7:x.y=[]"},
+         options([](RunOptions &o) {
+             o.parameters = {{"turn or go on", "weights", "0.5,0.5", 10, true}, {"x", "y", "", 7, true}};
+         }));
+    good("a colon that names no tree stays in the name", {"--param", "a:b.c=1"},
+         options([](RunOptions &o) { o.parameters = {{"a:b", "c", "1"}}; }));
+    good("trees for both figures", {"--tree", "player=9", "--tree", "guard=10"}, options([](RunOptions &o) {
+             o.playerTree = 9;
+             o.guardTree = 10;
+         }));
+    good("every game traced", {"--lockstep", "--seed", "1", "--trace"}, options([](RunOptions &o) {
+             o.lockstep = true;
+             o.seed = 1;
+             o.seedGiven = true;
+             o.trace = true;
+         }));
+    good("some games traced", {"--lockstep", "--seed", "1", "--trace", "5,17"}, options([](RunOptions &o) {
+             o.lockstep = true;
+             o.seed = 1;
+             o.seedGiven = true;
+             o.trace = true;
+             o.traceGames = {5, 17};
+         }));
+    good("learning saved and frozen", {"--save-learning", "s.json", "--freeze-learning"}, options([](RunOptions &o) {
+             o.saveLearning = "s.json";
+             o.freezeLearning = true;
+         }));
     good("missing output directory that can be made", {"--out", "new/deeper"},
          options([](RunOptions &o) { o.outputDirectory = "new/deeper"; }));
 
@@ -189,12 +227,21 @@ void tst_CommandLine::parse_data()
     bad("seed negative", {"--seed=-1"}, "chase: --seed: expected a whole number from 0 to 4294967295, got \"-1\"");
     bad("seed too large", {"--seed", "4294967296"}, "chase: --seed: expected a whole number from 0 to 4294967295, got \"4294967296\"");
     bad("seed in hex", {"--seed", "0x10"}, "chase: --seed: expected a whole number from 0 to 4294967295, got \"0x10\"");
-    bad("param without =", {"--param", "guard.count"}, "chase: --param: expected NODE.PROPERTY=VALUE, got \"guard.count\" (no \"=\")");
-    bad("param without a dot", {"--param", "count=3"}, "chase: --param: expected NODE.PROPERTY=VALUE, got \"count=3\" (no \".\" before the \"=\")");
-    bad("param dot only after =", {"--param", "count=3.5"}, "chase: --param: expected NODE.PROPERTY=VALUE, got \"count=3.5\" (no \".\" before the \"=\")");
-    bad("param without a node", {"--param", ".count=3"}, "chase: --param: expected NODE.PROPERTY=VALUE, got \".count=3\" (no node name before the \".\")");
-    bad("param without a property", {"--param", "guard.=3"}, "chase: --param: expected NODE.PROPERTY=VALUE, got \"guard.=3\" (no property name between the \".\" and the \"=\")");
-    bad("second param bad", {"--param", "a.b=1", "--param", "oops"}, "chase: --param: expected NODE.PROPERTY=VALUE, got \"oops\" (no \"=\")");
+    bad("param without =", {"--param", "guard.count"}, "chase: --param: expected [UID:]NODE.PROPERTY=VALUE, got \"guard.count\" (no \"=\")");
+    bad("param without a dot", {"--param", "count=3"}, "chase: --param: expected [UID:]NODE.PROPERTY=VALUE, got \"count=3\" (no \".\" before the \"=\")");
+    bad("param dot only after =", {"--param", "count=3.5"}, "chase: --param: expected [UID:]NODE.PROPERTY=VALUE, got \"count=3.5\" (no \".\" before the \"=\")");
+    bad("param without a node", {"--param", ".count=3"}, "chase: --param: expected [UID:]NODE.PROPERTY=VALUE, got \".count=3\" (no node name before the \".\")");
+    bad("param without a property", {"--param", "guard.=3"}, "chase: --param: expected [UID:]NODE.PROPERTY=VALUE, got \"guard.=3\" (no property name between the \".\" and the \"=\")");
+    bad("second param bad", {"--param", "a.b=1", "--param", "oops"}, "chase: --param: expected [UID:]NODE.PROPERTY=VALUE, got \"oops\" (no \"=\")");
+    bad("list not closed", {"--param", "a.w=[1,2"}, "chase: --param: expected [UID:]NODE.PROPERTY=VALUE, got \"a.w=[1,2\" (a list is written [A,B,...])");
+    bad("list in a list", {"--param", "a.w=[[1],2]"}, "chase: --param: expected [UID:]NODE.PROPERTY=VALUE, got \"a.w=[[1],2]\" (a list holds no brackets)");
+    bad("tree of no figure", {"--tree", "dog=7"}, "chase: --tree \"dog=7\": no figure \"dog\" (player or guard)");
+    bad("tree without a uid", {"--tree", "guard=seven"}, "chase: --tree: expected FIGURE=UID (player or guard, a tree's uid), got \"guard=seven\"");
+    bad("trace without lockstep", {"--trace"}, "chase: --trace: needs the deterministic engine (--lockstep, the default of a batch run; not --free): a trace is of a deterministic run");
+    bad("trace of a free run", {"--games", "2", "--free", "--trace"}, "chase: --trace: needs the deterministic engine (--lockstep, the default of a batch run; not --free): a trace is of a deterministic run");
+    bad("replay of a free engine", {"--replay", "run", "--game", "1", "--free"}, "chase: --free is no option of --replay");
+    bad("trace of game 0", {"--lockstep", "--seed", "1", "--trace", "0,3"}, "chase: --trace: expected game numbers from 1 as 5,17, got \"0,3\"");
+    bad("learning from a missing file", {"--load-learning", "none.json"}, "chase: --load-learning \"none.json\": no such file");
     bad("lockstep and free", {"--games", "3", "--lockstep", "--free"}, "chase: --lockstep and --free: give one of them");
     bad("out empty", {"--out="}, "chase: --out: expected a directory, got \"\"");
     bad("missing document", {"--document", "none.xml"}, "chase: --document \"none.xml\": no such file");
@@ -257,7 +304,7 @@ void tst_CommandLine::helpAndVersion()
     QVERIFY2(result.text.startsWith(start), qPrintable(result.text));
     if (start.startsWith("Usage")) {
         for (const char *option : {"--document <FILE>", "--out <DIR>", "--headless", "--no-screenshots", "--games <N>",
-                                   "--speed <X>", "--seed <S>", "--max-steps <T>", "--param <NODE.PROPERTY=VALUE>",
+                                   "--speed <X>", "--seed <S>", "--max-steps <T>", "--param <[UID:]NODE.PROPERTY=VALUE>", "--tree <FIGURE=UID>", "--maze <FILE>", "--trace <GAMES>", "--save-learning <FILE>", "--load-learning <FILE>", "--freeze-learning",
                                    "--quiet", "--verbose", "--check", "--dump-trees <OUTPUT>", "--plots", "--lockstep", "--free", "--force", "--version"})
             QVERIFY2(result.text.contains(option), option);
         // The help ends with examples and then the exit codes.

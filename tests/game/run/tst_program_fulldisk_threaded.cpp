@@ -125,7 +125,7 @@ void tst_FullDiskProgram::picturesAndSummaryOnAFullDiskLeaveNoEmptyFile()
              1);
     QCOMPARE(chase.errorLinesWith("chase: could not write out/summary.json: File too large"), 1);
     // visits.csv (a few bytes) fits.
-    QCOMPARE(entriesOf(chase.filePath("out")), QStringList({"log.txt", "results.csv", "visits.csv"}));
+    QCOMPARE(entriesOf(chase.filePath("out")), QStringList({"log.txt", "results.csv", "visits.csv", "weights.csv"}));
 }
 
 void tst_FullDiskProgram::treesThatCannotBeWrittenEndWithTheReason_data()
