@@ -1,5 +1,6 @@
 #include "screenshot.h"
 
+#include <QBuffer>
 #include <QGraphicsScene>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,9 +16,9 @@ namespace {
 
 // A full disk or a write error leaves no empty or cut-off PNG behind (and
 // an earlier file of the name as it was).
-bool writePng(const QImage &picture, const QString &fileName, QString *reason)
+bool savePng(const QImage &picture, const QString &fileName, QString *reason)
 {
-    const QString problem = WholeFile::write(fileName, [&picture](QIODevice *file) { return picture.save(file, "PNG"); });
+    const QString problem = Screenshot::writePng(picture, fileName);
     if (problem.isEmpty())
         return true;
     CHASE_DEBUG() << "Could not save screenshot " << fileName;
@@ -51,7 +52,7 @@ bool save(QWidget *view, const QString &fileName, QString *reason)
         picture = screen->grabWindow(view->winId());
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
         picture = view->grab();
-    return writePng(picture.toImage(), fileName, reason);
+    return savePng(picture.toImage(), fileName, reason);
 }
 
 bool saveScene(QGraphicsScene *scene, const QSize &size, const QString &fileName, QString *reason)
@@ -63,7 +64,7 @@ bool saveScene(QGraphicsScene *scene, const QSize &size, const QString &fileName
     QPainter painter(&picture);
     scene->render(&painter, QRectF(corner, source.size()), source);
     painter.end();
-    return writePng(picture, fileName, reason);
+    return savePng(picture, fileName, reason);
 }
 
 } // namespace Screenshot
@@ -76,3 +77,12 @@ QString fieldText(float value)
 }
 
 } // namespace InterestPanel
+
+QString Screenshot::writePng(const QImage &picture, const QString &fileName)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
+        return QStringLiteral("the picture could not be encoded as PNG");
+    return WholeFile::write(fileName, png);
+}

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QGraphicsScene;
+class QImage;
 class QSize;
 class QWidget;
 
@@ -26,6 +27,10 @@ bool save(QWidget *view, const QString &fileName, QString *reason = nullptr);
 // For a run without a window: the scene drawn 1:1, centred on white, into
 // a picture of size (the maze view's), saved as save() saves one.
 bool saveScene(QGraphicsScene *scene, const QSize &size, const QString &fileName, QString *reason = nullptr);
+// Writes picture as a PNG file whole or not at all; an empty string, or the
+// reason. The PNG is encoded in memory first, so that a full disk fails the
+// file's write and never the encoder midway.
+QString writePng(const QImage &picture, const QString &fileName);
 
 } // namespace Screenshot
 

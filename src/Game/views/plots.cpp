@@ -8,8 +8,8 @@
 
 #include "board.h"
 #include "scenario.h"
+#include "screenshot.h"
 #include "visitsheatmap.h"
-#include "wholefile.h"
 
 namespace {
 
@@ -150,7 +150,7 @@ QImage visitsImage(Scenario *record, const QString &label)
 // A full disk leaves no empty picture behind.
 bool save(const QImage &image, const QString &fileName, QStringList *problems)
 {
-    const QString reason = WholeFile::write(fileName, [&image](QIODevice *file) { return image.save(file, "PNG"); });
+    const QString reason = Screenshot::writePng(image, fileName);
     if (reason.isEmpty())
         return true;
     *problems << QStringLiteral("could not write %1: %2").arg(fileName, reason);
