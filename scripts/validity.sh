@@ -15,10 +15,16 @@
 #   validity.sh [--runs N] [--games G] [--max-steps T] [--first-seed S]
 #               [--jobs J] [--out DIR] [--reference "ARGS"] [--candidate "ARGS"]
 #               [--reference-prefix "CMD"] [--candidate-prefix "CMD"]
+#               [--reference-from DIR]
 #
 # Defaults: 18 runs of 34 games (612 games a side), --max-steps 1000, seeds
 # from 1001, as many jobs as cores, a new directory under /tmp (kept, and
 # named at the end). A prefix runs before chase, e.g. "taskset -c 0".
+# --reference-from DIR takes the reference runs of an earlier validity.sh
+# output directory (DIR/reference) instead of playing them again: real pace
+# takes minutes, and one reference serves many candidates. Its runs must be
+# of the same seeds, games and step limit; the table says where they came
+# from.
 # The table goes to standard output and to DIR/validity.md; the exit code
 # is 0 when every run completed, whatever the comparison found.
 set -euo pipefail
@@ -26,7 +32,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 chase=${CHASE_BIN:-$root/build/src/Game/chase}
 runs=18 games=34 max_steps=1000 first_seed=1001 jobs=$(nproc) out=""
 reference="--speed 1 --free" candidate="--lockstep --speed max"
-reference_prefix="" candidate_prefix=""
+reference_prefix="" candidate_prefix="" reference_from=""
 while [ $# -gt 0 ]; do
     case $1 in
     --runs) runs=$2 ;;
@@ -39,6 +45,7 @@ while [ $# -gt 0 ]; do
     --candidate) candidate=$2 ;;
     --reference-prefix) reference_prefix=$2 ;;
     --candidate-prefix) candidate_prefix=$2 ;;
+    --reference-from) reference_from=$2 ;;
     *) echo "validity.sh: unknown option $1" >&2; exit 2 ;;
     esac
     shift 2
@@ -65,7 +72,14 @@ play_side() { # name, prefix, arguments
         || { echo "validity.sh: a $name run failed (see $out/$name-seed*.err)" >&2; exit 1; }
 }
 start=$(date +%s)
-play_side reference "$reference_prefix" "$reference"
+if [ -n "$reference_from" ]; then
+    [ -d "$reference_from/reference" ] || { echo "validity.sh: no reference runs in $reference_from" >&2; exit 2; }
+    rm -rf "$out/reference"
+    ln -s "$(cd "$reference_from/reference" && pwd)" "$out/reference"
+    echo "validity.sh: reference runs taken from $reference_from" >&2
+else
+    play_side reference "$reference_prefix" "$reference"
+fi
 play_side candidate "$candidate_prefix" "$candidate"
 echo "validity.sh: played in $(($(date +%s) - start)) s; runs in $out" >&2
 

@@ -31,8 +31,10 @@ def check(description, ok):
     if not ok:
         failures.append(description)
 
-def g6(text):
-    return f"{float(text):.6g}"
+# log.txt writes 6 significant digits; results.csv's figures, computed in
+# single precision over the same records, may round to the next digit.
+def same_figure(a, b):
+    return abs(float(a) - float(b)) <= 2e-6 * max(1.0, abs(float(b)))
 
 with open(f"{run}/results.csv", newline="") as f:
     games = list(csv.DictReader(f))
@@ -63,7 +65,7 @@ for g in games:
     if g["outcome"] == "caught":
         captured += 1
     expected = rows[captured - 1][3:7] if captured else ["0", "0", "0", "0"]
-    agree &= [g6(g[c]) for c in columns] == [g6(v) for v in expected]
+    agree &= all(same_figure(g[c], v) for c, v in zip(columns, expected))
 check("every game's figures in results.csv are the log's after its last capture", agree)
 
 final = summary["interest"]

@@ -6,6 +6,7 @@
 #include "chaselog.h"
 #include "enemy.h"
 #include "fiberhandshake.h"
+#include "pace.h"
 #include "treefiber.h"
 
 FiberClock::FiberClock() = default;
@@ -45,6 +46,21 @@ quint64 FiberClock::tick() const
     return ticks;
 }
 
+void FiberClock::setTicksPerStep(int ticks)
+{
+    ticksPerStep = quint64(qMax(ticks, 1));
+}
+
+quint64 FiberClock::stepTicks() const
+{
+    return ticksPerStep;
+}
+
+quint64 FiberClock::ticksFor(int ms) const
+{
+    return quint64(Pace::ticksFor(ms)) * ticksPerStep;
+}
+
 bool FiberClock::waitIsOver(const FiberThread *thread) const
 {
     const bool late = thread->deadline != 0 && ticks >= thread->deadline;
@@ -81,7 +97,7 @@ void FiberClock::nodeRunning()
     CHASE_DEBUG() << "the tree " << thread->handshake->describeTree() << " has run " << nodeBound
                   << " nodes without waiting: it waits for the next tick";
     thread->wait = FiberThread::Wait::Idle;
-    thread->deadline = ticks + 1;
+    thread->deadline = ticks + ticksPerStep;
     wait(thread);
 }
 
@@ -91,7 +107,7 @@ void FiberClock::passEnded()
     if (!thread || ++thread->passes < passesWithoutWait)
         return;
     thread->wait = FiberThread::Wait::Idle;
-    thread->deadline = ticks + 1;
+    thread->deadline = ticks + ticksPerStep;
     wait(thread);
 }
 

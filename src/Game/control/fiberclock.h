@@ -17,7 +17,7 @@
 // Everything here belongs to the GUI thread: no lock is taken.
 //
 // A tree that makes passesWithoutWait loop passes without waiting waits
-// for the next tick then, and so does one that runs nodeBound nodes without
+// a step time then, and so does one that runs nodeBound nodes without
 // waiting or ending a pass (with a debug line), so that it cannot hold the
 // game; counting its own work keeps that point the same from run to run.
 #ifndef FIBERCLOCK_H
@@ -72,7 +72,7 @@ class FiberClock
 {
 public:
     // How many loop passes a tree may make without waiting before it waits
-    // a tick; and, for work that ends no pass, how many nodes it may run.
+    // a step time; and, for work that ends no pass, how many nodes it may run.
     static constexpr int passesWithoutWait = 10000;
     static constexpr quint64 nodeBound = 10000000;
 
@@ -102,8 +102,16 @@ public:
     // From a fiber: until the clock decides that its wait is over.
     void wait(FiberThread *thread);
     quint64 tick() const;
-    // From a fiber, before each node: false never; the fiber waits a tick
-    // once it has run nodeBound nodes without waiting.
+    // The clock ticks once for every figure's step end (TickDriver): a step
+    // time is ticksPerStep ticks, 1 until the game's tick says otherwise.
+    // Time limits and pauses count step times, as at real pace, where each
+    // lasts from the moment it begins.
+    void setTicksPerStep(int ticks);
+    quint64 stepTicks() const;
+    // A limit of ms of game time (Pace::ticksFor()'s step times), in ticks.
+    quint64 ticksFor(int ms) const;
+    // From a fiber, before each node: the fiber waits a step time once it
+    // has run nodeBound nodes without waiting.
     void nodeRunning();
     // From a fiber: one of its loops has ended a pass without an idle pause.
     void passEnded();
@@ -169,6 +177,7 @@ private:
     bool resuming = false;
     bool runPosted = false;
     quint64 ticks = 0;
+    quint64 ticksPerStep = 1;
     bool inTick = false;
     quint64 nextId = 1;
     quint64 nextGroup = 1;

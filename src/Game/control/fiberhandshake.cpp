@@ -53,7 +53,7 @@ bool FiberHandshake::act(Request request, int timeLimitMs)
     pendingRequests.append({thread->order, request});
     thread->wait = FiberThread::Wait::Answer;
     thread->ticket = answerCount;
-    thread->deadline = timeLimitMs < 0 ? 0 : gameClock->tick() + quint64(Pace::ticksFor(timeLimitMs));
+    thread->deadline = timeLimitMs < 0 ? 0 : gameClock->tick() + gameClock->ticksFor(timeLimitMs);
     gameClock->wait(thread);
     return !controller->isDetached() && controller->target->returnValue;
 }
@@ -72,7 +72,7 @@ Handshake::MoveWait FiberHandshake::waitForMoveEvent(const btNodeType *watcher, 
     thread->wait = FiberThread::Wait::MoveEvent;
     thread->ticket = seen;
     thread->watcher = watcher;
-    thread->deadline = gameClock->tick() + quint64(Pace::ticksFor(limitMs));
+    thread->deadline = gameClock->tick() + gameClock->ticksFor(limitMs);
     gameClock->wait(thread);
     thread->watcher = nullptr;
     if (watchIsStopped(watcher))
@@ -84,14 +84,14 @@ Handshake::MoveWait FiberHandshake::waitForMoveEvent(const btNodeType *watcher, 
     return MoveWait::TimedOut;
 }
 
-// One tick, whatever the pace.
+// One step time, whatever the pace.
 void FiberHandshake::idlePause(int)
 {
     FiberThread *thread = gameClock->currentThread();
     if (!thread)
         return;
     thread->wait = FiberThread::Wait::Idle;
-    thread->deadline = gameClock->tick() + 1;
+    thread->deadline = gameClock->tick() + gameClock->stepTicks();
     gameClock->wait(thread);
 }
 
@@ -207,7 +207,7 @@ void FiberWorkerGroup::stopSiblings(const QList<btNodeType *> &siblings)
 void FiberWorkerGroup::waitForAll(const Limits &limits)
 {
     FiberClock *clock = handshake->clock();
-    const int limit = Pace::ticksFor(Pace::gameTimeMs(limits.childWaitMs)) * int(members.size());
+    const int limit = int(clock->ticksFor(Pace::gameTimeMs(limits.childWaitMs))) * int(members.size());
     if (!clock->waitForWorkers(group, limit)) {
         QList<btNodeType *> types;
         for (Worker *worker : std::as_const(members)) {

@@ -11,6 +11,7 @@ TickDriver::TickDriver(QObject *owner, std::function<bool()> gameUnderWay, std::
 {
     for (const Figure &figure : figures)
         figure.figure->followTicks();
+    this->clock->setTicksPerStep(int(figures.size()));
     timer.setInterval(Pace::isMaximum() ? 0 : Pace::stepTimeMs());
     timer.callOnTimeout(this, &TickDriver::tick);
 }
@@ -55,27 +56,32 @@ void TickDriver::tickOnce()
         timer.start();
 }
 
+// One step time: the figures' steps end one after another, in their order,
+// each at a tick of its own, as at real pace each figure's step ends at its
+// own moment; before each, the trees' requests are handed over, after each,
+// the outlines are tested and the trees go on, seeing the world as it is at
+// that moment. A game that ends at one figure's step end ends the step time
+// there.
 void TickDriver::tick()
 {
-    if (!gameUnderWay()) {
-        stopIfPaused();
-        return;
+    for (int i = 0; i < figures.size() && gameUnderWay(); ++i) {
+        endStepOf(figures[i]);
+        if (i + 1 == figures.size() || !gameUnderWay())
+            emit ticked();
+        clock->endTick();
     }
+    stopIfPaused();
+}
+
+void TickDriver::endStepOf(const Figure &figure)
+{
     clock->awaitQuietTrees();
     settleTrees();
     clock->beginTick();
-    QList<QPoint> before;
-    for (const Figure &figure : std::as_const(figures))
-        before << figure.figure->currentSquare();
-    for (const Figure &figure : std::as_const(figures)) {
-        if (figure.controller)
-            figure.controller->deliverRequests();
-        figure.figure->endStepAtTick();
-    }
-    markCollisions(before);
-    emit ticked();
-    clock->endTick();
-    stopIfPaused();
+    if (figure.controller)
+        figure.controller->deliverRequests();
+    figure.figure->endStepAtTick();
+    markOverlaps();
 }
 
 void TickDriver::stopIfPaused()
@@ -102,21 +108,21 @@ void TickDriver::settleTrees()
     }
 }
 
-void TickDriver::markCollisions(const QList<QPoint> &before)
+// As the repaint after a step end would: the player stays caught until the
+// next game, the others are as their outlines are now.
+void TickDriver::markOverlaps()
 {
-    for (int i = 0; i < figures.size(); ++i) {
-        const QPoint here = figures[i].figure->currentSquare();
+    for (const Figure &one : std::as_const(figures)) {
         bool met = false;
-        for (int j = 0; j < figures.size() && !met; ++j) {
-            if (j == i)
-                continue;
-            const QPoint there = figures[j].figure->currentSquare();
-            met = there == here || (there == before[i] && here == before[j]);
+        for (const Figure &other : std::as_const(figures)) {
+            if (other.figure != one.figure && one.figure->outlineOverlaps(other.figure)) {
+                met = true;
+                break;
+            }
         }
-        Agent *figure = figures[i].figure;
         if (met)
-            figure->collided = true;
-        else if (figure != player)
-            figure->collided = false;
+            one.figure->collided = true;
+        else if (one.figure != player)
+            one.figure->collided = false;
     }
 }

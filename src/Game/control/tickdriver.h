@@ -1,20 +1,25 @@
-// The tick of a lockstep run's clock (FiberClock): one tick per step time,
-// or as soon as the trees let it at the maximum pace. A tick first resumes
-// the trees' fibers until every one waits (FiberClock::awaitQuietTrees());
-// then, in rounds until the trees are quiet again, the figures are handed
-// their controllers' pending requests (a refused move is answered at once)
-// and the stops that the trees asked of one another are carried out
-// (FiberClock::settle()); then the figures, in a fixed order (the player's
-// first, then the guards' by number), are handed what is left and end the
-// step under way, the figures that meet are marked as collided, and only
-// then do the trees go on (FiberClock::endTick()). So a game depends on the
-// seed alone. No tick passes between games or once a game has ended.
+// The step time of a lockstep run's clock (FiberClock): one per step time
+// of the game, or as soon as the trees let it at the maximum pace. In a
+// step time the figures' steps end one after another, in a fixed order
+// (the player's first, then the guards' by number), each at a tick of the
+// clock, as at real pace each figure's step ends at its own moment and the
+// trees decide between one figure's step end and the next. At each tick the
+// trees' fibers are first resumed until every one waits
+// (FiberClock::awaitQuietTrees()); then, in rounds until the trees are
+// quiet again, the figures are handed their controllers' pending requests
+// (a refused move is answered at once) and the stops that the trees asked
+// of one another are carried out (FiberClock::settle()); then the figure
+// whose tick it is is handed what is left and ends the step under way, the
+// figures' outlines are tested where they are drawn, as the repaint after
+// a step end tests them (FigureOutline: figures on one cell or on
+// neighbouring cells meet), and only then do the trees go on
+// (FiberClock::endTick()). So a game depends on the seed alone. No tick
+// passes between games or once a game has ended.
 #ifndef TICKDRIVER_H
 #define TICKDRIVER_H
 
 #include <QList>
 #include <QObject>
-#include <QPoint>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -50,10 +55,10 @@ public:
     void start();
     void stop();
 
-    // For watching a game: the time between ticks (0: as soon as the
-    // trees let it), no ticks until resumed, and one tick while paused (it
-    // passes as soon as the trees let it, from the event loop). The games
-    // do not depend on any of it.
+    // For watching a game: the time between step times (0: as soon as the
+    // trees let it), none until resumed, and one while paused (it passes
+    // as soon as the trees let it, from the event loop). The games do not
+    // depend on any of it.
     void setInterval(int ms);
     void pause();
     void resume();
@@ -61,18 +66,19 @@ public:
     void tickOnce();
 
 signals:
-    // A tick is over: the figures have moved, and no tree thread goes on
-    // before the receivers return.
+    // A step time is over: the figures have moved, and no tree thread goes
+    // on before the receivers return.
     void ticked();
 
 private:
     void tick();
+    // figure's tick: the trees settled, its step ended, the outlines tested.
+    void endStepOf(const Figure &figure);
     // Before the tick: requests, stops and wakes in rounds until the trees
     // are quiet (at most settleRounds).
     void settleTrees();
-    // Figures on one cell, or that have swapped cells in this tick, have
-    // met: in between their outlines overlapped.
-    void markCollisions(const QList<QPoint> &before);
+    // Figures whose outlines overlap where they are drawn now have met.
+    void markOverlaps();
     void stopIfPaused();
 
     std::function<bool()> gameUnderWay;

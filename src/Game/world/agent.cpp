@@ -5,6 +5,7 @@
 #include <QTimeLine>
 
 #include "board.h"
+#include "figureoutline.h"
 #include "figurecontroller.h"
 #include "maze.h"
 #include "pace.h"
@@ -92,6 +93,22 @@ bool Agent::collision()
             return true;
     }
     return false;
+}
+
+namespace {
+
+// The width of the stroke that the figure's shape includes: none without
+// a pen.
+double strokeWidth(const QPen &pen)
+{
+    return pen.style() == Qt::NoPen ? 0.0 : pen.widthF();
+}
+
+} // namespace
+
+bool Agent::outlineOverlaps(const Agent *other) const
+{
+    return FigureOutline::overlap(pos(), strokeWidth(pen()), other->pos(), strokeWidth(other->pen()));
 }
 
 void Agent::setSquare(int x, int y)

@@ -45,6 +45,10 @@ public:
 
     // Whether the outline overlaps another figure now (GUI thread).
     bool collision();
+    // Whether this figure's outline, where it is drawn now, overlaps
+    // other's, as the toolkit's shape test of the two would find
+    // (FigureOutline): the same test without asking the scene.
+    bool outlineOverlaps(const Agent *other) const;
 
     void setSquare(int x, int y) override;
     // Puts the figure on cell for a new game, no longer collided. A step
