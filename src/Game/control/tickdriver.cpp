@@ -5,6 +5,8 @@
 #include "fiberclock.h"
 #include "pace.h"
 
+#include <algorithm>
+
 TickDriver::TickDriver(QObject *owner, std::function<bool()> gameUnderWay, std::shared_ptr<FiberClock> clock,
                        Agent *player, const QList<Figure> &figures)
     : QObject(owner), gameUnderWay(std::move(gameUnderWay)), clock(std::move(clock)), player(player), figures(figures)
@@ -12,6 +14,7 @@ TickDriver::TickDriver(QObject *owner, std::function<bool()> gameUnderWay, std::
     for (const Figure &figure : figures)
         figure.figure->followTicks();
     this->clock->setTicksPerStep(int(figures.size()));
+    timing.resize(figures.size());
     timer.setInterval(Pace::isMaximum() ? 0 : Pace::stepTimeMs());
     timer.callOnTimeout(this, &TickDriver::tick);
 }
@@ -56,32 +59,69 @@ void TickDriver::tickOnce()
         timer.start();
 }
 
-// One step time: the figures' steps end one after another, in their order,
-// each at a tick of its own, as at real pace each figure's step ends at its
-// own moment; before each, the trees' requests are handed over, after each,
-// the outlines are tested and the trees go on, seeing the world as it is at
-// that moment. A game that ends at one figure's step end ends the step time
-// there.
+// One step time: the figures' steps end one after another, each at a tick of
+// its own and in the order of their moments in the step (Timing), as at
+// real pace each figure's step ends at its own moment; before each, the
+// trees' requests are handed over, after each, the outlines are tested and
+// the trees go on, seeing the world as it is at that moment. A game that
+// ends at one figure's step end ends the step time there.
 void TickDriver::tick()
 {
-    for (int i = 0; i < figures.size() && gameUnderWay(); ++i) {
-        endStepOf(figures[i]);
-        if (i + 1 == figures.size() || !gameUnderWay())
+    ++stepTime;
+    QList<int> order;
+    for (int i = 0; i < figures.size(); ++i)
+        order.append(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [this](int a, int b) { return timing[a].moment < timing[b].moment; });
+    for (int n = 0; n < order.size() && gameUnderWay(); ++n) {
+        endStepOf(order[n]);
+        if (n + 1 == order.size() || !gameUnderWay())
             emit ticked();
         clock->endTick();
     }
     stopIfPaused();
 }
 
-void TickDriver::endStepOf(const Figure &figure)
+void TickDriver::endStepOf(int index)
 {
+    const Figure &figure = figures[index];
+    Timing &step = timing[index];
     clock->awaitQuietTrees();
     settleTrees();
     clock->beginTick();
     if (figure.controller)
         figure.controller->deliverRequests();
-    figure.figure->endStepAtTick();
+    noteStepsBegun();
+    // Overdue after a game ended before this figure's moment came: the step
+    // ends in the next game, at this figure's moment.
+    if (step.stepping && step.due <= stepTime) {
+        figure.figure->endStepAtTick();
+        // A step that goes on begins at this one's end.
+        step.stepping = figure.figure->isStepping();
+        step.due = stepTime + 1;
+    }
     markOverlaps();
+    treesWentOn = stepTime * momentsPerStep + quint64(step.moment);
+}
+
+// A figure that was at rest takes up its tree's request once the tree has
+// decided: its step begins decisionMoments after the moment at which the
+// trees last went on, and lasts a step time from then. So its moment in
+// the step moves on, as at real pace, where a figure that stops at a corner
+// waits for its tree and goes on a little later each time, and two figures
+// do not keep one order for ever.
+void TickDriver::noteStepsBegun()
+{
+    for (int i = 0; i < figures.size(); ++i) {
+        Timing &step = timing[i];
+        const bool stepping = figures[i].figure->isStepping();
+        if (stepping && !step.stepping) {
+            const quint64 begins = treesWentOn + decisionMoments;
+            step.moment = int(begins % momentsPerStep);
+            step.due = begins / momentsPerStep + 1;
+        }
+        step.stepping = stepping;
+    }
 }
 
 void TickDriver::stopIfPaused()
@@ -102,6 +142,7 @@ void TickDriver::settleTrees()
             if (figure.controller)
                 delivered = figure.controller->deliverRequests() || delivered;
         }
+        noteStepsBegun();
         if (!clock->settle() && !delivered)
             return;
         clock->awaitQuietTrees();

@@ -44,6 +44,14 @@ public:
     // worker stopping its siblings), waiting for the trees again each time,
     // before it goes ahead.
     static constexpr int settleRounds = 16;
+    // A step time in moments (a millisecond each at the normal pace), and
+    // how long a tree takes to decide, from its figure's answer to its next
+    // request reaching the figure: 3 ms at real pace (measured: the median
+    // is 2.3 ms for the guard's tree and 2.7 ms for the player's, whose
+    // parallel node starts threads; a step that follows a rest lasts 42 to
+    // 44 ms instead of 40).
+    static constexpr int momentsPerStep = 40;
+    static constexpr int decisionMoments = 3;
 
     // figures in the order in which a tick serves them, which from now on
     // follow the ticks; player is the one whose collided flag stays set
@@ -71,9 +79,20 @@ signals:
     void ticked();
 
 private:
+    // When a figure's step under way ends: at moment of step time due.
+    struct Timing
+    {
+        int moment = 0;
+        quint64 due = 0;
+        bool stepping = false;
+    };
+
     void tick();
-    // figure's tick: the trees settled, its step ended, the outlines tested.
-    void endStepOf(const Figure &figure);
+    // The tick of figures[index]: the trees settled, its step ended if it
+    // is due, the outlines tested.
+    void endStepOf(int index);
+    // Steps that figures at rest have begun since the trees last went on.
+    void noteStepsBegun();
     // Before the tick: requests, stops and wakes in rounds until the trees
     // are quiet (at most settleRounds).
     void settleTrees();
@@ -85,6 +104,11 @@ private:
     std::shared_ptr<FiberClock> clock;
     Agent *player = nullptr;
     QList<Figure> figures;
+    QList<Timing> timing;
+    // Step times so far, and the moment at which the trees last went on,
+    // counted in moments from the first step time's start.
+    quint64 stepTime = 0;
+    quint64 treesWentOn = 0;
     QTimer timer;
     bool paused = false;
 };
