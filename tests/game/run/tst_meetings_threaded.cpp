@@ -4,6 +4,10 @@
 // not on diagonal ones), and the capture counts at its next cell arrival.
 // Played as a user plays them: the built program, a maze and a document.
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdlib>
 #include <QtTest>
 
 #include "chaseprocess.h"
@@ -44,6 +48,7 @@ class tst_Meetings : public QObject
 private slots:
     void figuresMeetAsARepaintSeesThem_data();
     void figuresMeetAsARepaintSeesThem();
+    void aFigureAStepBehindNowAndThen();
 };
 
 void tst_Meetings::figuresMeetAsARepaintSeesThem_data()
@@ -89,6 +94,35 @@ void tst_Meetings::figuresMeetAsARepaintSeesThem()
         rows += (!line.isEmpty() && !line.startsWith(";Board;")) ? 1 : 0;
     QCOMPARE(rows, logRows);
     QCOMPARE(chase.read(QStringLiteral("run/debug.log")).count("player caught"), logRows);
+}
+
+// A figure that stopped at a corner begins its next step once its tree has
+// decided, a little later each time, so the figures do not keep one order
+// in the step for ever: now and then one has made a step more than the
+// other, and at the end of a step time the distance between them (which a
+// step of each changes by one) is odd. On the shipped document about as
+// often as it is even, as at real pace.
+void tst_Meetings::aFigureAStepBehindNowAndThen()
+{
+    ChaseProcess chase(shippedDocument());
+    QVERIFY(chase.run({"--headless", "--quiet", "--no-screenshots", "--speed", "max", "--seed", "1", "--games", "3",
+                       "--max-steps", "300",
+                       "--trace", "--out", "run"},
+                      runLimitMs));
+    QVERIFY2(chase.exitCode() == 0, chase.errorTail().constData());
+    int odd = 0, ticks = 0;
+    for (const QByteArray &line : chase.read(QStringLiteral("run/trace.jsonl")).split('\n')) {
+        const QJsonArray figures = QJsonDocument::fromJson(line).object().value("figures").toArray();
+        if (figures.size() != 2)
+            continue;
+        const QJsonArray a = figures.at(0).toObject().value("cell").toArray();
+        const QJsonArray b = figures.at(1).toObject().value("cell").toArray();
+        const int distance = std::abs(a.at(0).toInt() - b.at(0).toInt()) + std::abs(a.at(1).toInt() - b.at(1).toInt());
+        odd += distance % 2;
+        ++ticks;
+    }
+    QVERIFY(ticks > 100);
+    QVERIFY2(odd > ticks / 5 && odd < ticks * 4 / 5, qPrintable(QStringLiteral("%1 of %2 odd").arg(odd).arg(ticks)));
 }
 
 QTEST_MAIN(tst_Meetings)
