@@ -14,8 +14,8 @@ constexpr QSize viewSize(350, 350);
 
 } // namespace
 
-HeadlessRun::HeadlessRun(const RunOptions &options, QObject *parent)
-    : QObject(parent), options(options), game(new Game(this, options))
+HeadlessRun::HeadlessRun(const RunOptions &options, CheckedDocument checked, QObject *parent)
+    : QObject(parent), options(options), game(new Game(this, options, std::move(checked)))
 {
     canvas = QImage(game->sceneRect().size().toSize(), QImage::Format_RGB32);
     connect(game, &QGraphicsScene::changed, this, &HeadlessRun::repaint);

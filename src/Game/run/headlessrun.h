@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QRectF>
 
+#include "checkeddocument.h"
 #include "gamewindow.h"
 #include "runoptions.h"
 
@@ -21,7 +22,10 @@ class HeadlessRun : public QObject, public GameWindow
 {
     Q_OBJECT
 public:
-    explicit HeadlessRun(const RunOptions &options, QObject *parent = nullptr);
+    // checked: the document as the run read and checked it, for the scene
+    // to play (Game).
+    explicit HeadlessRun(const RunOptions &options, CheckedDocument checked = CheckedDocument(),
+                         QObject *parent = nullptr);
     // Stops the game; the scene is kept to the end of the process when a
     // tree outlived the shutdown limit (it may still reach the board).
     ~HeadlessRun() override;

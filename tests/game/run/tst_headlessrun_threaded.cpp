@@ -1,11 +1,13 @@
 // A run without a window: the scene plays game after game with no widget
 // at all, saves its screenshots drawn from the scene, and ends when asked,
-// with the game in progress recorded.
+// with the game in progress recorded; it plays the brain its check read.
 #include <QtTest>
 #include <QApplication>
 #include <QImage>
 #include <QSignalSpy>
 
+#include "batchrun.h"
+#include "btbrain.h"
 #include "chaseprocess.h"
 #include "game.h"
 #include "gameevents.h"
@@ -20,7 +22,29 @@ class tst_HeadlessRun : public QObject
 
 private slots:
     void playsWithoutAnyWidget();
+    void playsTheBrainItsCheckRead();
 };
+
+namespace {
+
+// The debug lines written while it lives.
+class WrittenLines
+{
+public:
+    WrittenLines() { previous = qInstallMessageHandler(&WrittenLines::handle); }
+    ~WrittenLines() { qInstallMessageHandler(previous); }
+    int count(const QString &part) const
+    {
+        return int(std::count_if(lines.cbegin(), lines.cend(), [&part](const QString &line) { return line.contains(part); }));
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message) { lines << message; }
+    static inline QtMessageHandler previous = nullptr;
+    static inline QStringList lines;
+};
+
+} // namespace
 
 void tst_HeadlessRun::playsWithoutAnyWidget()
 {
@@ -46,6 +70,49 @@ void tst_HeadlessRun::playsWithoutAnyWidget()
     run.end();
     QCOMPARE(ended.count(), before + 1);
     QCOMPARE(ended.constLast().constFirst().value<GameResult>().game, before + 1);
+    QVERIFY(!run.scene()->hasTreesLeftRunning());
+}
+
+// The run's check reads the document once, and the scene plays that
+// reading: the very brain, so a document replaced after the check never
+// reaches the games. The reader's debug line (a tree uid given twice) is
+// held back during the check and written once, as the scene is built.
+void tst_HeadlessRun::playsTheBrainItsCheckRead()
+{
+    QByteArray document = shippedDocument();
+    document.replace("</behaviortrees>", "<behaviortree uid=\"9\" name=\"given again\"/></behaviortrees>");
+    MazeDirectory directory(document);
+    ThreadRandom::setRunSeed(1);
+    Pace::setLockstep(true);
+    Pace::setMaximum();
+    RunOptions options;
+    options.anyOption = true;
+    options.maxSteps = 200;
+    options.screenshots = false;
+    options.outputDirectory = directory.filePath(QStringLiteral("run"));
+    const QString givenAgain = QStringLiteral("tree uid 9 given again");
+
+    BatchRun::Document checked;
+    WrittenLines lines;
+    QCOMPARE(BatchRun::check(options, &checked), 0);
+    QCOMPARE(lines.count(givenAgain), 0);
+    const btBrain *read = checked.checked.brain.get();
+    QVERIFY(read);
+    options.documentRead = true;
+
+    // A document without trees in its place from now on.
+    QFile replaced(directory.filePath(QStringLiteral("test.osbt.xml")));
+    QVERIFY(replaced.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    replaced.write("<data><nodetypes/><behaviortrees/></data>");
+    replaced.close();
+
+    HeadlessRun run(options, std::move(checked.checked));
+    QCOMPARE(run.scene()->trees(), read);
+    QCOMPARE(lines.count(givenAgain), 1);
+    QVERIFY(run.scene()->canPlay());
+    QSignalSpy ended(run.scene()->events(), &GameEvents::gameEnded);
+    QTRY_VERIFY_WITH_TIMEOUT(ended.count() >= 1, 60000);
+    run.end();
     QVERIFY(!run.scene()->hasTreesLeftRunning());
 }
 
