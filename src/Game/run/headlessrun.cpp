@@ -17,6 +17,10 @@ constexpr QSize viewSize(350, 350);
 HeadlessRun::HeadlessRun(const RunOptions &options, QObject *parent)
     : QObject(parent), options(options), game(new Game(this, options))
 {
+    // Deterministic figures test their collisions on the tick, so nothing
+    // is drawn for them; free-running ones need the repaint.
+    if (game->tickDriver())
+        return;
     canvas = QImage(game->sceneRect().size().toSize(), QImage::Format_RGB32);
     connect(game, &QGraphicsScene::changed, this, &HeadlessRun::repaint);
 }
