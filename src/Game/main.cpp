@@ -67,9 +67,9 @@ std::unique_ptr<BatchRun> openBatch(const RunOptions &options, const QStringList
 }
 
 // Plays until the window closes, or the batch run or a signal ends it.
-int runInWindow(const RunOptions &options, CloseOnSignal &closer, BatchRun *batch)
+int runInWindow(const RunOptions &options, CheckedDocument checked, CloseOnSignal &closer, BatchRun *batch)
 {
-    MainWindow window(options);
+    MainWindow window(options, std::move(checked));
     closer.setWindow(&window);
     if (batch)
         batch->attach(window.scene(), [&window] { window.close(); });
@@ -88,9 +88,9 @@ int runInWindow(const RunOptions &options, CloseOnSignal &closer, BatchRun *batc
 }
 
 // Plays without any widget until the batch run or a signal ends it.
-int runHeadless(const RunOptions &options, CloseOnSignal &closer, BatchRun *batch)
+int runHeadless(const RunOptions &options, CheckedDocument checked, CloseOnSignal &closer, BatchRun *batch)
 {
-    HeadlessRun run(options);
+    HeadlessRun run(options, std::move(checked));
     closer.setEnding([&run] { run.end(); });
     // A replay's games go as fast as the trees let them, whatever the pace.
     if (options.replayGame > 0 && run.scene()->tickDriver())
@@ -136,7 +136,6 @@ int main(int argc, char *argv[])
             return exitCode;
         // Checked, hashed and played: the same bytes.
         options.documentRead = true;
-        options.documentText = document.text;
     }
     applyPace(options);
 
@@ -148,8 +147,10 @@ int main(int argc, char *argv[])
         if (!batch)
             return 2;
     }
-    const int exitCode = options.headless ? runHeadless(options, closer, batch.get())
-                                          : runInWindow(options, closer, batch.get());
+    // The scene plays the brain the check read: the document is parsed once.
+    CheckedDocument checked = std::move(document.checked);
+    const int exitCode = options.headless ? runHeadless(options, std::move(checked), closer, batch.get())
+                                          : runInWindow(options, std::move(checked), closer, batch.get());
     if (!batch)
         return exitCode;
     DebugOutput::finish();

@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QTextStream>
 
+#include "gameresult.h"
+
 namespace RunDirectory {
 
 namespace {
@@ -66,8 +68,7 @@ bool readGames(const QString &fileName, const QHash<int, QList<int>> &visits, QL
             *error = QStringLiteral("%1:%2: not a row of chase's results").arg(fileName).arg(line);
             return false;
         }
-        // Games cut short (reset) or whose trees all ended are no hunts.
-        if (fields.at(outcome) == QLatin1String("reset") || fields.at(outcome) == QLatin1String("ended"))
+        if (!GameResult::isHuntNamed(fields.at(outcome)))
             continue;
         hunt.caught = fields.at(outcome) == QLatin1String("caught");
         hunt.visitCounts = visits.value(number);

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "gamelogreader.h"
+#include "gameresult.h"
 #include "publishedinterest.h"
 
 namespace {
@@ -67,7 +68,7 @@ bool readResults(const QString &fileName, QList<Game> *games, QString *error)
         game.won = fields.at(outcomeColumn) == QLatin1String("won");
         game.limit = fields.at(outcomeColumn) == QLatin1String("limit");
         // Cut short, as the game's published interest counts it.
-        game.reset = fields.at(outcomeColumn) == QLatin1String("reset") || fields.at(outcomeColumn) == QLatin1String("ended");
+        game.reset = !GameResult::isHuntNamed(fields.at(outcomeColumn));
         *games << game;
     }
     return true;

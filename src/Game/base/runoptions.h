@@ -46,10 +46,9 @@ struct RunOptions
     // Relative paths are taken from the working directory.
     QString document = QStringLiteral("test.osbt.xml");
     // Whether the run read the document at start, once, to check and hash
-    // it: the scene then plays documentText (null for an empty document, as
-    // a read gives it) rather than reading the file again.
+    // it: the scene then plays the brain the check read (CheckedDocument;
+    // none for an empty document) rather than reading the file again.
     bool documentRead = false;
-    QString documentText;
     // Where log.txt, the screenshots, results.csv and summary.json go.
     QString outputDirectory = QStringLiteral(".");
     // An output directory that holds an earlier run's files is refused

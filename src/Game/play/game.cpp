@@ -60,20 +60,17 @@ void scoreClosedRecords(ScenarioSet *set, GameResult &result)
 
 } // namespace
 
-Game::Game(GameWindow *ui, const RunOptions &options)
+Game::Game(GameWindow *ui, const RunOptions &options, CheckedDocument checked)
     : Maze(nullptr), ui(ui), runners(new RunnerSet(this)), options(options),
       history(InterestHistory::parametersFor(options)), cycle(new GameEvents(this))
 {
     ThreadRandom::seed(ThreadRandom::controllerSeed(0, ThreadRandom::windowRole));
     buildBoard(options.maze);
 
-    const QString document = readDocument();
-    if (document.isNull() || !openLog())
+    const QString document = options.documentRead ? QString() : readDocument();
+    if ((!checked.brain && document.isNull()) || !openLog())
         return;
-    brain = new btBrain(document);
-    for (const btReadingProblem &problem : brain->readingProblems())
-        problems << problem.format(options.document);
-    applyParameters();
+    takeBrain(document, std::move(checked));
     ss = new ScenarioSet;
     currentRecord = new Scenario;
     ss->addScenario(currentRecord);
@@ -114,11 +111,22 @@ void Game::startTicks()
     ticks->start();
 }
 
+void Game::takeBrain(const QString &document, CheckedDocument checked)
+{
+    const bool wasChecked = checked.brain != nullptr;
+    if (wasChecked) {
+        checked.writeHeldLines();
+        brain = checked.brain.release();
+    } else {
+        brain = new btBrain(document);
+    }
+    for (const btReadingProblem &problem : brain->readingProblems())
+        problems << problem.format(options.document);
+    applyParameters(wasChecked);
+}
+
 QString Game::readDocument()
 {
-    // Read once already, when the run checked and hashed it.
-    if (options.documentRead)
-        return options.documentText;
     const DocumentFile::Result document = DocumentFile::read(options.document);
     switch (document.outcome) {
     case DocumentFile::Outcome::Read:
@@ -523,13 +531,15 @@ const InterestHistory &Game::interestHistory() const
     return history;
 }
 
-void Game::applyParameters()
+void Game::applyParameters(bool checked)
 {
-    for (const NodeParameter &parameter : std::as_const(options.parameters))
-        NodeParameters::apply(brain, parameter);
-    // Checked before the run began (BatchRun::checkLearning).
-    if (!options.loadLearning.isEmpty())
-        LearningState::load(brain, options.loadLearning);
+    // The check set them on the brain it read (BatchRun::check).
+    if (!checked) {
+        for (const NodeParameter &parameter : std::as_const(options.parameters))
+            NodeParameters::apply(brain, parameter);
+        if (!options.loadLearning.isEmpty())
+            LearningState::load(brain, options.loadLearning);
+    }
     LearningState::freeze(brain, options.freezeLearning);
 }
 

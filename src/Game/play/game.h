@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "checkeddocument.h"
 #include "gameresult.h"
 #include "interesthistory.h"
 #include "maze.h"
@@ -41,8 +42,10 @@ class Game : public Maze
 public:
     // options: where the document is read from and log.txt and the
     // screenshots go, whether screenshots are taken, the cell limit of a
-    // game and the parameters set on the trees' nodes.
-    explicit Game(GameWindow *ui, const RunOptions &options = RunOptions());
+    // game and the parameters set on the trees' nodes. checked: the
+    // document as the run read and checked it, played instead of reading
+    // the document again.
+    explicit Game(GameWindow *ui, const RunOptions &options = RunOptions(), CheckedDocument checked = CheckedDocument());
     // Must not be called while hasTreesLeftRunning(): such a tree may still
     // reach the figures and the board.
     ~Game() override;
@@ -144,8 +147,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    // The document's text (the one the run read at start, if it did), or a
-    // null string (with a debug line) when it cannot be read.
+    // The document's text, or a null string (with a debug line) when it
+    // cannot be read.
     QString readDocument();
     bool openLog();
     void createPlayer();
@@ -156,9 +159,13 @@ private:
     void restoreGoals();
     void endAsTreesEnded();
     void placeFigures();
+    // The brain of document, or the checked one with its held debug lines,
+    // with the reader's problems, parameters and learned state.
+    void takeBrain(const QString &document, CheckedDocument checked);
     // The parameters of options applied to the brain's nodes, then the
-    // learned state it starts from and whether it is frozen.
-    void applyParameters();
+    // learned state it starts from (unless the check did both already)
+    // and whether it is frozen.
+    void applyParameters(bool checked);
     // In a lockstep run: the clock that moves the figures.
     void startTicks();
     // A controller on the clock of a lockstep run, or a free one.

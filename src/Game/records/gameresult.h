@@ -62,6 +62,21 @@ struct GameResult
         }
         return QStringLiteral("reset");
     }
+
+    // Whether a game that ended so was a hunt played out, one that the
+    // published interest counts: a game cut short (reset) or one whose
+    // trees all ended is none.
+    static bool isHunt(Outcome outcome) { return outcome != Outcome::Reset && outcome != Outcome::Ended; }
+    // The same for an outcome as results.csv names it (outcomeName()); a
+    // name of none of the outcomes counts as a hunt.
+    static bool isHuntNamed(const QString &name)
+    {
+        for (Outcome outcome : {Outcome::Caught, Outcome::Won, Outcome::Limit, Outcome::Reset, Outcome::Ended}) {
+            if (name == outcomeName(outcome))
+                return isHunt(outcome);
+        }
+        return true;
+    }
 };
 
 #endif

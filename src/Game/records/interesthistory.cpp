@@ -22,7 +22,7 @@ GameInterest InterestHistory::add(const GameResult &result)
     // A game ended by the Reset button or a signal, or by trees that all
     // ended, was cut short, not won or lost: counted as a hunt that ran to
     // t_max, it would lower T.
-    if (result.outcome != GameResult::Outcome::Reset && result.outcome != GameResult::Outcome::Ended)
+    if (GameResult::isHunt(result.outcome))
         hunts.add(PublishedInterest::huntOf(result));
     for (qsizetype cell = 0; cell < result.guardVisits.size() && cell < visits.size(); ++cell)
         visits[cell] += result.guardVisits.at(cell);

@@ -95,9 +95,9 @@ int BatchRun::check(const RunOptions &options, Document *document)
         return 2;
     }
     document->bytes = read.bytes;
-    document->text = read.text;
 
-    const std::unique_ptr<btBrain> brain = DocumentCheck::readQuietly(read.text.isNull() ? QStringLiteral("") : read.text);
+    std::unique_ptr<btBrain> brain = DocumentCheck::readQuietly(read.text.isNull() ? QStringLiteral("") : read.text,
+                                                                &document->checked.heldLines);
     for (const NodeParameter &parameter : options.parameters) {
         const QString reason = NodeParameters::apply(brain.get(), parameter);
         if (!reason.isEmpty()) {
@@ -123,6 +123,11 @@ int BatchRun::check(const RunOptions &options, Document *document)
         printError(outputProblem);
         return 2;
     }
+    // An empty document gives the scene nothing to play, as it gives no text.
+    if (read.text.isNull())
+        document->checked = CheckedDocument();
+    else
+        document->checked.brain = std::move(brain);
     return 0;
 }
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+#include "checkeddocument.h"
 #include "gameresult.h"
 #include "gameinterest.h"
 #include "progressline.h"
@@ -38,13 +39,13 @@ class BatchRun : public QObject
     Q_OBJECT
 public:
     // The document as the run read it, once, at start: its bytes (hashed
-    // into summary.json), its text (what the scene plays) and, for a batch
-    // run, its warnings in "FILE:LINE: warning: message" form.
+    // into summary.json), what the scene plays (the brain the check read,
+    // none for an empty document) and, for a batch run, its warnings in
+    // "FILE:LINE: warning: message" form.
     struct Document
     {
         QByteArray bytes;
-        // Null for an empty document, as DocumentFile reads it.
-        QString text;
+        CheckedDocument checked;
         QStringList warnings;
     };
 

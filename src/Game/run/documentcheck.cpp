@@ -18,27 +18,39 @@
 
 namespace {
 
-// Drops the lines of the bough and chase categories while it lives, and
-// hands every other line to the handler before it: the reader's problems
-// are written as check lines instead, and what the game's node types say as
-// they are built is no problem of the document. Made while no tree runs.
+// Holds back the lines of the bough and chase categories while it lives
+// (into held, or nowhere), and hands every other line to the handler
+// before it: the reader's problems are written as check lines instead, and
+// what the game's node types say as they are built is no problem of the
+// document. Made while no tree runs.
 class QuietReader
 {
 public:
-    QuietReader() { previous = qInstallMessageHandler(&QuietReader::handle); }
-    ~QuietReader() { qInstallMessageHandler(previous); }
+    explicit QuietReader(QList<CheckedDocument::HeldLine> *held)
+    {
+        heldLines = held;
+        previous = qInstallMessageHandler(&QuietReader::handle);
+    }
+    ~QuietReader()
+    {
+        qInstallMessageHandler(previous);
+        heldLines = nullptr;
+    }
 
 private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
-        if (context.category
-            && (qstrcmp(context.category, lcBough().categoryName()) == 0
-                || qstrcmp(context.category, lcChase().categoryName()) == 0))
+        const bool bough = context.category && qstrcmp(context.category, lcBough().categoryName()) == 0;
+        if (bough || (context.category && qstrcmp(context.category, lcChase().categoryName()) == 0)) {
+            if (heldLines)
+                heldLines->append({bough, type, message});
             return;
+        }
         if (previous)
             previous(type, context, message);
     }
     static inline QtMessageHandler previous = nullptr;
+    static inline QList<CheckedDocument::HeldLine> *heldLines = nullptr;
 };
 
 // The document's text as a game reads it, or a null string with the reason
@@ -55,9 +67,9 @@ QString readText(const QString &fileName, QString *why)
 
 } // namespace
 
-std::unique_ptr<btBrain> DocumentCheck::readQuietly(const QString &text)
+std::unique_ptr<btBrain> DocumentCheck::readQuietly(const QString &text, QList<CheckedDocument::HeldLine> *held)
 {
-    QuietReader quiet;
+    QuietReader quiet(held);
     return std::make_unique<btBrain>(text);
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "btreadingproblem.h"
+#include "checkeddocument.h"
 
 class btBrain;
 
@@ -30,8 +31,9 @@ enum Result { NoError = 0, ErrorFound = 1, Unreadable = 2 };
 Result check(const QString &fileName, QTextStream &out);
 
 // The brain of the document's text, read with the reader's debug lines
-// held back (its problems are in readingProblems()).
-std::unique_ptr<btBrain> readQuietly(const QString &text);
+// held back (its problems are in readingProblems()): into held when given,
+// else dropped.
+std::unique_ptr<btBrain> readQuietly(const QString &text, QList<CheckedDocument::HeldLine> *held = nullptr);
 
 // What check() reports of a brain: the reader's problems and the checker's
 // own warnings, in the order of their lines.

@@ -43,7 +43,12 @@ MainWindow::MainWindow(QWidget *parent)
 }
 
 MainWindow::MainWindow(const RunOptions &options, QWidget *parent)
-    : QMainWindow(parent), ui(new Ui_MainWindow), options(options)
+    : MainWindow(options, CheckedDocument(), parent)
+{
+}
+
+MainWindow::MainWindow(const RunOptions &options, CheckedDocument checked, QWidget *parent)
+    : QMainWindow(parent), ui(new Ui_MainWindow), options(options), checked(std::move(checked))
 {
     ui->setupUi(this);
     // The viewport has its new size by the time it hears of it.
@@ -179,7 +184,7 @@ void MainWindow::createLegendDock(QMenu *view)
 
 void MainWindow::setUpScene()
 {
-    game = new Game(this, options);
+    game = new Game(this, options, std::move(checked));
     ui->graphicsView->setScene(game);
     connect(game->events(), &GameEvents::gameEnded, this, &MainWindow::addInterestPoint);
     trees->setFigures(game->drivenFigures());

@@ -17,6 +17,7 @@
 #include <QSize>
 #include <QStringList>
 
+#include "checkeddocument.h"
 #include "gamewindow.h"
 #include "runoptions.h"
 
@@ -44,6 +45,9 @@ public:
     // The scene reads and writes where options say (Game); the screenshots
     // go to its output directory.
     explicit MainWindow(const RunOptions &options, QWidget *parent = nullptr);
+    // checked: the document as the run read and checked it, for the scene
+    // to play (Game).
+    MainWindow(const RunOptions &options, CheckedDocument checked, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // Saves the maze view as "game%1.png", the number padded to five digits,
@@ -123,6 +127,8 @@ private:
     Ui_MainWindow *ui;
     Game *game = nullptr;
     RunOptions options;
+    // Until the first scene takes it.
+    CheckedDocument checked;
     TreesDock *trees = nullptr;
     QDockWidget *interestWindow = nullptr;
     InterestChart *chart = nullptr;

@@ -7,38 +7,12 @@
 #include <algorithm>
 
 #include "board.h"
+#include "interestplot.h"
 #include "scenario.h"
 #include "screenshot.h"
 #include "visitsheatmap.h"
 
 namespace {
-
-// Draws the scene into an image of the given size, on white; the scene is
-// scaled to fill it.
-QImage render(QGraphicsScene *scene, QSize size, const QRectF &source)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    scene->render(&painter, QRectF(QPointF(0, 0), size), source, Qt::IgnoreAspectRatio);
-    painter.end();
-    return image;
-}
-
-QImage interestImage(const QList<InterestChart::Figures> &games, const QString &label)
-{
-    InterestChart chart;
-    chart.setRunLabel(label);
-    for (const InterestChart::Figures &figures : games)
-        chart.appendGame(figures);
-    // The chart lives in the view's scene; laid out at the image's size, it
-    // renders there without the view ever being shown.
-    chart.resize(Plots::interestSize);
-    chart.chart()->resize(Plots::interestSize);
-    chart.scene()->setSceneRect(QRectF(QPointF(0, 0), Plots::interestSize));
-    return render(chart.scene(), Plots::interestSize, chart.scene()->sceneRect());
-}
 
 int mostEntries(Scenario *record)
 {
@@ -169,18 +143,18 @@ QString Plots::visitsFileName()
     return QStringLiteral("visits.png");
 }
 
-bool Plots::write(const QString &directory, const QList<InterestChart::Figures> &games, Scenario *record,
+bool Plots::write(const QString &directory, const QList<GameInterest> &games, Scenario *record,
                   QString *error)
 {
     return write(directory, games, record, QString(), error);
 }
 
-bool Plots::write(const QString &directory, const QList<InterestChart::Figures> &games, Scenario *record,
+bool Plots::write(const QString &directory, const QList<GameInterest> &games, Scenario *record,
                   const QString &label, QString *error)
 {
     const QDir target(directory);
     QStringList problems;
-    const bool interest = save(interestImage(games, label), target.filePath(interestFileName()), &problems);
+    const bool interest = save(InterestPlot::draw(games, label, interestSize), target.filePath(interestFileName()), &problems);
     const bool visits = save(visitsImage(record, label), target.filePath(visitsFileName()), &problems);
     if (error)
         *error = problems.join(QStringLiteral("; "));

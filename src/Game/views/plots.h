@@ -1,8 +1,9 @@
 // The run's pictures as PNG files: interest.png, the chart of the interest
 // figures over the games, and visits.png, the heat map of the guard's cell
-// entries in a record over the maze, each titled with the run's label. Both are drawn into images, not
-// grabbed from the screen, so they need no display (an offscreen platform
-// will do) and come out the same size wherever they are drawn.
+// entries in a record over the maze, each titled with the run's label. Both
+// are painted into images, with no widget and no chart view, so they need
+// no display (an offscreen platform will do), build no widget in a run
+// without a window, and come out the same size wherever they are drawn.
 #ifndef PLOTS_H
 #define PLOTS_H
 
@@ -10,7 +11,7 @@
 #include <QSize>
 #include <QString>
 
-#include "interestchart.h"
+#include "gameinterest.h"
 
 class Scenario;
 
@@ -31,12 +32,12 @@ QString visitsFileName();
 // the same names. record may be nullptr (the map then shows the empty
 // maze). False, with the reason in *error, when a file could not be
 // written; the other is still tried.
-bool write(const QString &directory, const QList<InterestChart::Figures> &games, Scenario *record,
+bool write(const QString &directory, const QList<GameInterest> &games, Scenario *record,
            QString *error = nullptr);
 // The same, with the run's label (its parameters, document and seed) in
 // both pictures' titles. The map marks the goals and the figures' start
 // cells and has a scale of the guard's entries per cell.
-bool write(const QString &directory, const QList<InterestChart::Figures> &games, Scenario *record,
+bool write(const QString &directory, const QList<GameInterest> &games, Scenario *record,
            const QString &label, QString *error = nullptr);
 
 } // namespace Plots

@@ -11,6 +11,7 @@
 
 #include "agent.h"
 #include "btfactory.h"
+#include "btnode.h"
 #include "btnodetype.h"
 #include "enemy.h"
 #include "holduntil.h"
@@ -19,6 +20,7 @@
 #include "mazescene.h"
 #include "nodetestkit.h"
 #include "player.h"
+#include "postedevents.h"
 #include "runner.h"
 
 // Faults met while the game plays: the log and the screenshots that cannot
@@ -113,6 +115,23 @@ Agent *guardOf(Game *game)
 {
     const QList<Runner *> runners = game->currentRunners();
     return runners.isEmpty() ? nullptr : runners.last()->getTarget()->target;
+}
+
+// Whether the figure's watcher (its isCollided node) is running now: its
+// tree has gone into the watch. figure: 0 the player, 1 the guard.
+bool watcherRuns(Game *game, int figure)
+{
+    QList<btNode *> nodes{game->drivenFigures().value(figure).tree};
+    while (!nodes.isEmpty()) {
+        btNode *node = nodes.takeLast();
+        if (!node)
+            continue;
+        if (node->type() && qstrcmp(node->type()->metaObject()->className(), "isCollided") == 0
+            && node->statistics().onPath)
+            return true;
+        nodes += node->children();
+    }
+    return false;
 }
 
 QPushButton *resetButton(MainWindow &window)
@@ -306,8 +325,11 @@ void tst_Faults::closeWhileEveryTreeIsBlocked()
         if (!watching[i])
             QTRY_COMPARE_WITH_TIMEOUT(figures[i]->timer->state(), QTimeLine::Running, 30000);
     }
-    // A watcher waits for a move that never comes; let it reach its wait.
-    QTest::qWait(200);
+    // A watcher waits for a move that never comes: close once it is in it.
+    for (int i = 0; i < 2; ++i) {
+        if (watching[i])
+            QTRY_VERIFY_WITH_TIMEOUT(watcherRuns(game, i), 30000);
+    }
     QCOMPARE(lines.count("exit enemy"), 0);
 
     closeCleanly(window, lines, 2);
@@ -338,10 +360,16 @@ void tst_Faults::guardThatNeverMoves()
     QVERIFY(reset);
 
     for (int round = 1; round <= 2; ++round) {
+        QSignalSpy playerSteps(game->marker, &Agent::enteredNewCell);
         QTRY_COMPARE_WITH_TIMEOUT(lines.exactly("runner"), 2 * round, 30000);
-        if (guardTreeEndsAtOnce)
+        if (guardTreeEndsAtOnce) {
             QTRY_COMPARE_WITH_TIMEOUT(lines.count("exit enemy"), 2 * round - 1, 30000);
-        QTest::qWait(100);
+            QTRY_VERIFY_WITH_TIMEOUT(game->currentRunners().constLast()->isFinished(), 30000);
+        }
+        // The game goes on while the player shuttles, and the guard's tree
+        // ending (its runner's last signal delivered) does not end it.
+        QTRY_VERIFY_WITH_TIMEOUT(playerSteps.count() >= 2, 30000);
+        QVERIFY(deliverPostedEvents());
         QCOMPARE(game->gameCounter, round - 1);
         reset->click();
         QTRY_COMPARE_WITH_TIMEOUT(game->gameCounter, round, 30000);

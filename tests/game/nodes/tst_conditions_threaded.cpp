@@ -48,6 +48,9 @@ public:
     // What a watcher row sets up so that its condition holds (or not).
     enum Condition { Collided, OnGoal, OnCell, ChildSucceeds };
     Q_ENUM(Condition)
+    // How a watcher row asks the watcher to stop.
+    enum Stop { FlagBeforeTheRun, FlagWhileWaiting, ThinkingWhileWaiting };
+    Q_ENUM(Stop)
 
 private slots:
     void initTestCase();
@@ -56,10 +59,8 @@ private slots:
 
     void watcherSucceedsAfterMoveEvent_data();
     void watcherSucceedsAfterMoveEvent();
-    void watcherStopsWhileWaiting_data();
-    void watcherStopsWhileWaiting();
-    void watcherWithStopFlagRaisedFailsAtOnce_data();
-    void watcherWithStopFlagRaisedFailsAtOnce();
+    void watcherStops_data();
+    void watcherStops();
     void goalCellIsCollectedOnce();
     void keepCheckingRunsChildOncePerWake();
     void keepCheckingWithoutChildFails();
@@ -158,88 +159,68 @@ void tst_Conditions::watcherSucceedsAfterMoveEvent()
     }
 }
 
-void tst_Conditions::watcherStopsWhileWaiting_data()
+void tst_Conditions::watcherStops_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<Condition>("condition");
-    // true: the stop flag is raised; false: the character stops thinking.
-    QTest::addColumn<bool>("byStopFlag");
+    QTest::addColumn<Stop>("stop");
     QTest::addColumn<bool>("flagAfter");
-    QTest::newRow("isCollided, stop flag, flag cleared") << "isCollided" << Collided << true << false;
-    QTest::newRow("btGoalNode, stop flag, flag left raised") << "btGoalNode" << OnGoal << true << true;
-    QTest::newRow("btWonNode, stop flag, flag left raised") << "btWonNode" << OnCell << true << true;
-    QTest::newRow("keepChecking, stop flag, flag cleared") << "keepChecking" << ChildSucceeds << true << false;
-    QTest::newRow("isCollided, stops thinking") << "isCollided" << Collided << false << false;
-    QTest::newRow("btGoalNode, stops thinking") << "btGoalNode" << OnGoal << false << false;
-    QTest::newRow("btWonNode, stops thinking") << "btWonNode" << OnCell << false << false;
-    QTest::newRow("keepChecking, stops thinking") << "keepChecking" << ChildSucceeds << false << false;
+    QTest::newRow("isCollided, stop flag before the run: cleared") << "isCollided" << Collided << FlagBeforeTheRun << false;
+    QTest::newRow("btGoalNode, stop flag before the run: left raised") << "btGoalNode" << OnGoal << FlagBeforeTheRun << true;
+    QTest::newRow("btWonNode, stop flag before the run: left raised") << "btWonNode" << OnCell << FlagBeforeTheRun << true;
+    QTest::newRow("keepChecking, stop flag before the run: cleared") << "keepChecking" << ChildSucceeds << FlagBeforeTheRun << false;
+    QTest::newRow("isCollided, stop flag while waiting: cleared") << "isCollided" << Collided << FlagWhileWaiting << false;
+    QTest::newRow("btGoalNode, stop flag while waiting: left raised") << "btGoalNode" << OnGoal << FlagWhileWaiting << true;
+    QTest::newRow("btWonNode, stop flag while waiting: left raised") << "btWonNode" << OnCell << FlagWhileWaiting << true;
+    QTest::newRow("keepChecking, stop flag while waiting: cleared") << "keepChecking" << ChildSucceeds << FlagWhileWaiting << false;
+    QTest::newRow("isCollided, stops thinking while waiting") << "isCollided" << Collided << ThinkingWhileWaiting << false;
+    QTest::newRow("btGoalNode, stops thinking while waiting") << "btGoalNode" << OnGoal << ThinkingWhileWaiting << false;
+    QTest::newRow("btWonNode, stops thinking while waiting") << "btWonNode" << OnCell << ThinkingWhileWaiting << false;
+    QTest::newRow("keepChecking, stops thinking while waiting") << "keepChecking" << ChildSucceeds << ThinkingWhileWaiting << false;
 }
 
-void tst_Conditions::watcherStopsWhileWaiting()
+// A watcher asked to stop fails, whether the stop flag was raised before
+// it ran (it fails at once, without looking even at a condition that
+// holds) or while it waits, or the character stopped thinking then (no
+// wake follows: it must notice by itself, well before its 30000 ms limit).
+// The flag is cleared or left raised as the node type does it; one left
+// raised fails every later run at once.
+void tst_Conditions::watcherStops()
 {
     QFETCH(QString, key);
     QFETCH(Condition, condition);
-    QFETCH(bool, byStopFlag);
+    QFETCH(Stop, stop);
     QFETCH(bool, flagAfter);
 
     HeldFigures held;
     auto *figure = held(new Guard(walls, QPoint(1, 1)));
     Enemy controller(figure, nullptr);
     QScopedPointer<btNode> node(makeNode(key));
-    prepare(condition, false, figure, node.data());
-
-    TreeRun run([&] { return node->runBehavior(&controller); }, [&] { controller.stopThinking(); });
-    // Move events whose test fails keep the watcher waiting.
-    for (int i = 0; i < 5; ++i) {
-        figure->goUp();
-        TreeRun::deliverEvents(20);
-    }
-    QVERIFY(!run.done());
-
-    // No wake follows: the watcher must notice by itself, well before
-    // its 30000 ms limit.
-    if (byStopFlag)
+    const bool beforeTheRun = stop == FlagBeforeTheRun;
+    prepare(condition, beforeTheRun, figure, node.data());
+    if (beforeTheRun)
         node->type()->setStopFlag(true);
-    else
-        controller.stopThinking();
-    QVERIFY(run.finish(5000));
-    QCOMPARE(run.result(), false);
-    QCOMPARE(node->type()->stopFlag(), flagAfter);
-}
-
-void tst_Conditions::watcherWithStopFlagRaisedFailsAtOnce_data()
-{
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<Condition>("condition");
-    QTest::addColumn<bool>("flagAfter");
-    QTest::newRow("isCollided clears it") << "isCollided" << Collided << false;
-    QTest::newRow("btGoalNode leaves it raised") << "btGoalNode" << OnGoal << true;
-    QTest::newRow("btWonNode leaves it raised") << "btWonNode" << OnCell << true;
-    QTest::newRow("keepChecking clears it") << "keepChecking" << ChildSucceeds << false;
-}
-
-void tst_Conditions::watcherWithStopFlagRaisedFailsAtOnce()
-{
-    QFETCH(QString, key);
-    QFETCH(Condition, condition);
-    QFETCH(bool, flagAfter);
-
-    HeldFigures held;
-    auto *figure = held(new Guard(walls, QPoint(1, 1)));
-    Enemy controller(figure, nullptr);
-    QScopedPointer<btNode> node(makeNode(key));
-    // Even a condition that holds is not looked at.
-    prepare(condition, true, figure, node.data());
-    node->type()->setStopFlag(true);
 
     TreeRun run([&] { return node->runBehavior(&controller); }, [&] { controller.stopThinking(); });
+    if (!beforeTheRun) {
+        // Move events whose test fails keep the watcher waiting.
+        for (int i = 0; i < 5; ++i) {
+            figure->goUp();
+            TreeRun::deliverEvents(20);
+        }
+        QVERIFY(!run.done());
+        if (stop == FlagWhileWaiting)
+            node->type()->setStopFlag(true);
+        else
+            controller.stopThinking();
+    }
     QVERIFY(run.finish(5000));
     QCOMPARE(run.result(), false);
     QCOMPARE(node->type()->stopFlag(), flagAfter);
+    // The goal is not collected (before the run it was one).
     if (condition == OnGoal)
-        QCOMPARE(walls->board[4][3]->goal(), true);
+        QCOMPARE(walls->board[4][3]->goal(), beforeTheRun);
 
-    // A flag left raised fails every later run at once, too.
     if (flagAfter) {
         TreeRun again([&] { return node->runBehavior(&controller); }, [&] { controller.stopThinking(); });
         QVERIFY(again.finish(5000));

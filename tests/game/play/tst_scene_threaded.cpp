@@ -15,6 +15,7 @@
 #include "runner.h"
 #include "scenario.h"
 #include "scenarioset.h"
+#include "postedevents.h"
 
 // Stands still until its character stops thinking.
 class holdNode : public btNodeType
@@ -199,8 +200,9 @@ void tst_SceneThreaded::resetStartsTheNextGame()
         QVERIFY(cell->isVisible());
         QVERIFY(cell->goal());
     }
-    // Two resets, one new game.
-    QTest::qWait(200);
+    // Two resets, one new game: the old runners' last signals have all
+    // arrived by now.
+    QVERIFY(deliverPostedEvents());
     QCOMPARE(game->gameCounter, 1);
     QCOMPARE(logLines(maze.directory).size(), 1);
 }
@@ -262,13 +264,16 @@ void tst_SceneThreaded::shutdownJoinsEveryRunner()
     MazeScene maze(wanderingDocument());
     Game *game = maze.game;
     QTRY_VERIFY(allRunning(game->currentRunners()));
-    // Let the trees get going: blocked in actions, figures stepping.
-    QTest::qWait(300);
+    // Let the trees get going: both figures have stepped, so their trees
+    // are blocked in actions.
+    QSignalSpy playerEntered(game->marker, &Agent::enteredNewCell);
+    QSignalSpy guardEntered(guardOf(game), &Agent::enteredNewCell);
+    QTRY_VERIFY_WITH_TIMEOUT(playerEntered.count() >= 2 && guardEntered.count() >= 2, 30000);
     game->shutdown();
     QVERIFY(game->currentRunners().isEmpty());
     QCOMPARE(lines.count("exit enemy"), 2);
-    // The runners' last signals start no game.
-    QTest::qWait(100);
+    // The runners' last signals, queued as they ended, start no game.
+    QVERIFY(deliverPostedEvents());
     QCOMPARE(game->gameCounter, 0);
     game->reset();
 }

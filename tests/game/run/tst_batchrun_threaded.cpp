@@ -356,16 +356,14 @@ void tst_BatchRun::twentyGamesAgreeAcrossTheirRecords()
     QVERIFY(strategy);
 }
 
-// The rows of a run at the maximum pace ended by SIGTERM after the player
-// has been playing for a second (a wandering player need not end its
-// games soon).
-QList<Row> rowsOfASecond(const QStringList &extra)
+// The rows of a run at the maximum pace ended by SIGTERM once the player
+// has entered 30 cells (a wandering player need not end its games soon).
+QList<Row> rowsOfAWhile(const QStringList &extra)
 {
     ChaseProcess chase(seeingGuardDocument());
     if (!chase.start(QStringList{"--headless", "--verbose", "--speed", "max", "--no-screenshots", "--out", "out"} + extra)
-        || !chase.waitForError("chase: entered a cell", 60000))
+        || !chase.waitForErrorLines("chase: entered a cell", 30, 60000))
         return {};
-    QTest::qWait(1000);
     if (!chase.signal(SIGTERM) || !chase.waitForFinished(30000))
         return {};
     if (chase.exitCode() != 0) {
@@ -377,12 +375,12 @@ QList<Row> rowsOfASecond(const QStringList &extra)
 
 void tst_BatchRun::paramChangesWhatTheTreesDo()
 {
-    const QList<Row> hunted = rowsOfASecond({});
+    const QList<Row> hunted = rowsOfAWhile({});
     QVERIFY(!hunted.isEmpty());
     QVERIFY(hunted.first().guardSteps > 0);
 
     // The guard never sees the player, so it never moves, game after game.
-    const QList<Row> unseen = rowsOfASecond({"--param", "sees the player.distance=0"});
+    const QList<Row> unseen = rowsOfAWhile({"--param", "sees the player.distance=0"});
     QVERIFY(!unseen.isEmpty());
     for (const Row &row : unseen) {
         QCOMPARE(row.guardSteps, 0);

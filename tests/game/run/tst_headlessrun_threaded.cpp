@@ -1,11 +1,15 @@
 // A run without a window: the scene plays game after game with no widget
 // at all, saves its screenshots drawn from the scene, and ends when asked,
-// with the game in progress recorded.
+// with the game in progress recorded. A deterministic one draws nothing
+// but its screenshots. It plays the brain its check read.
 #include <QtTest>
 #include <QApplication>
+#include <QGraphicsRectItem>
 #include <QImage>
 #include <QSignalSpy>
 
+#include "batchrun.h"
+#include "btbrain.h"
 #include "chaseprocess.h"
 #include "game.h"
 #include "gameevents.h"
@@ -14,13 +18,54 @@
 #include "pace.h"
 #include "threadrandom.h"
 
+namespace {
+
+// An item over the whole board that counts how often it is drawn; the
+// count outlives the item, which the scene deletes.
+class PaintCounter : public QGraphicsRectItem
+{
+public:
+    PaintCounter(const QRectF &area, int *paints) : QGraphicsRectItem(area), paints(paints) {}
+
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override { ++*paints; }
+
+private:
+    int *paints;
+};
+
+} // namespace
+
 class tst_HeadlessRun : public QObject
 {
     Q_OBJECT
 
 private slots:
     void playsWithoutAnyWidget();
+    void drawsOnlyWhatFreeFiguresNeed_data();
+    void drawsOnlyWhatFreeFiguresNeed();
+    void playsTheBrainItsCheckRead();
 };
+
+namespace {
+
+// The debug lines written while it lives.
+class WrittenLines
+{
+public:
+    WrittenLines() { previous = qInstallMessageHandler(&WrittenLines::handle); }
+    ~WrittenLines() { qInstallMessageHandler(previous); }
+    int count(const QString &part) const
+    {
+        return int(std::count_if(lines.cbegin(), lines.cend(), [&part](const QString &line) { return line.contains(part); }));
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message) { lines << message; }
+    static inline QtMessageHandler previous = nullptr;
+    static inline QStringList lines;
+};
+
+} // namespace
 
 void tst_HeadlessRun::playsWithoutAnyWidget()
 {
@@ -46,6 +91,82 @@ void tst_HeadlessRun::playsWithoutAnyWidget()
     run.end();
     QCOMPARE(ended.count(), before + 1);
     QCOMPARE(ended.constLast().constFirst().value<GameResult>().game, before + 1);
+    QVERIFY(!run.scene()->hasTreesLeftRunning());
+}
+
+void tst_HeadlessRun::drawsOnlyWhatFreeFiguresNeed_data()
+{
+    QTest::addColumn<bool>("lockstep");
+    QTest::newRow("deterministic: nothing drawn") << true;
+    QTest::newRow("free: drawn as a view would") << false;
+}
+
+// Free-running figures test their collisions when they are drawn; the
+// deterministic ones on the tick, so their run paints nothing at all.
+void tst_HeadlessRun::drawsOnlyWhatFreeFiguresNeed()
+{
+    QFETCH(bool, lockstep);
+    MazeDirectory directory(shippedDocument());
+    ThreadRandom::setRunSeed(1);
+    Pace::setLockstep(lockstep);
+    Pace::setMaximum();
+    RunOptions options;
+    options.maxSteps = 100;
+    options.screenshots = false;
+
+    int paints = 0;
+    HeadlessRun run(options);
+    run.scene()->addItem(new PaintCounter(run.scene()->sceneRect(), &paints));
+    QSignalSpy ended(run.scene()->events(), &GameEvents::gameEnded);
+    if (lockstep) {
+        QTRY_VERIFY_WITH_TIMEOUT(ended.count() >= 2, 60000);
+        QCOMPARE(paints, 0);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(paints > 0, 60000);
+    }
+    run.end();
+}
+
+// The run's check reads the document once, and the scene plays that
+// reading: the very brain, so a document replaced after the check never
+// reaches the games. The reader's debug line (a tree uid given twice) is
+// held back during the check and written once, as the scene is built.
+void tst_HeadlessRun::playsTheBrainItsCheckRead()
+{
+    QByteArray document = shippedDocument();
+    document.replace("</behaviortrees>", "<behaviortree uid=\"9\" name=\"given again\"/></behaviortrees>");
+    MazeDirectory directory(document);
+    ThreadRandom::setRunSeed(1);
+    Pace::setLockstep(true);
+    Pace::setMaximum();
+    RunOptions options;
+    options.anyOption = true;
+    options.maxSteps = 200;
+    options.screenshots = false;
+    options.outputDirectory = directory.filePath(QStringLiteral("run"));
+    const QString givenAgain = QStringLiteral("tree uid 9 given again");
+
+    BatchRun::Document checked;
+    WrittenLines lines;
+    QCOMPARE(BatchRun::check(options, &checked), 0);
+    QCOMPARE(lines.count(givenAgain), 0);
+    const btBrain *read = checked.checked.brain.get();
+    QVERIFY(read);
+    options.documentRead = true;
+
+    // A document without trees in its place from now on.
+    QFile replaced(directory.filePath(QStringLiteral("test.osbt.xml")));
+    QVERIFY(replaced.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    replaced.write("<data><nodetypes/><behaviortrees/></data>");
+    replaced.close();
+
+    HeadlessRun run(options, std::move(checked.checked));
+    QCOMPARE(run.scene()->trees(), read);
+    QCOMPARE(lines.count(givenAgain), 1);
+    QVERIFY(run.scene()->canPlay());
+    QSignalSpy ended(run.scene()->events(), &GameEvents::gameEnded);
+    QTRY_VERIFY_WITH_TIMEOUT(ended.count() >= 1, 60000);
+    run.end();
     QVERIFY(!run.scene()->hasTreesLeftRunning());
 }
 

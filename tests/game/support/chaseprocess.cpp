@@ -79,6 +79,18 @@ bool ChaseProcess::waitForError(const QString &text, int timeoutMs)
     }
 }
 
+bool ChaseProcess::waitForErrorLines(const QString &text, int count, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (errorLinesWith(text) >= count)
+            return true;
+        if (m_process.state() == QProcess::NotRunning || deadline.hasExpired())
+            return false;
+        m_process.waitForReadyRead(int(qMin<qint64>(100, deadline.remainingTime())));
+    }
+}
+
 bool ChaseProcess::signal(int number)
 {
     const qint64 pid = m_process.processId();

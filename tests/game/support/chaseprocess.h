@@ -33,6 +33,9 @@ public:
     // Waits until a line of standard error contains text; false at the
     // bound or when the program ended first.
     bool waitForError(const QString &text, int timeoutMs);
+    // Waits until count lines of standard error contain text; false at the
+    // bound or when the program ended first.
+    bool waitForErrorLines(const QString &text, int count, int timeoutMs);
     bool signal(int number);
     bool waitForFinished(int timeoutMs);
 

@@ -182,6 +182,11 @@ void tst_ChaseSummary::publishedInterest_data()
         << "weight-2" << "results.csv"
         << "game,outcome,guard_steps\n1,caught,10\n2,caught,20\n3,limit,30\n4,reset,3\n" << "0.7665743239197524"
         << "log";
+    // Nor is a game whose trees all ended.
+    QTest::newRow("from the log with an ended row besides")
+        << "weight-2" << "results.csv"
+        << "game,outcome,guard_steps\n1,caught,10\n2,ended,7\n3,caught,20\n4,limit,30\n" << "0.7665743239197524"
+        << "log";
     QTest::newRow("no log: left empty") << "weight-2" << "log.txt" << "" << "" << "";
     QTest::newRow("a capture without its log row: left empty")
         << "weight-2" << "results.csv"

@@ -19,6 +19,7 @@
 #include "mazescene.h"
 #include "nodetestkit.h"
 #include "player.h"
+#include "postedevents.h"
 
 namespace {
 
@@ -286,8 +287,11 @@ void tst_MainWindow::keyboard()
     ChaseLines lines;
     QTest::keyClick(window.findChild<QGraphicsView *>("graphicsView"), Qt::Key(key));
     QCOMPARE(lines.count("key " + QString::number(key)), 1);
-    QTest::qWait(100);
-    QTRY_VERIFY(standsStill(player));
+    if (end != start)
+        QTRY_COMPARE_WITH_TIMEOUT(player->square, end, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(standsStill(player), 10000);
+    QVERIFY(deliverPostedEvents());
+    QVERIFY(standsStill(player));
     QCOMPARE(player->square, end);
 }
 
@@ -297,7 +301,7 @@ void tst_MainWindow::resetWithoutRunners()
     MainWindow window;
     QVERIFY(window.scene()->currentRunners().isEmpty());
     QTest::mouseClick(window.findChild<QPushButton *>("pushButton_5"), Qt::LeftButton);
-    QTest::qWait(50);
+    QVERIFY(deliverPostedEvents());
     QCOMPARE(window.scene()->gameCounter, 0);
     QCOMPARE(window.scene()->marker->square, QPoint(8, 12));
 }

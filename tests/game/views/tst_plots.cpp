@@ -38,7 +38,7 @@ void tst_Plots::writesBothPictures()
     for (int i = 0; i < 9; ++i)
         record.visit(6, 6);
     record.visit(7, 6);
-    const QList<InterestChart::Figures> games{{0.25, 0.5, 0.0, 0.75, 0.4}, {0.53, 0.33, 0.67, 0.58, 0.61},
+    const QList<GameInterest> games{{0.25, 0.5, 0.0, 0.75, 0.4}, {0.53, 0.33, 0.67, 0.58, 0.61},
                                               {0.6, 0.4, 0.7, 0.6, 0.7}};
 
     QString error;

@@ -22,6 +22,7 @@
 #include "replaycontrol.h"
 #include "threadrandom.h"
 #include "tickdriver.h"
+#include "postedevents.h"
 
 class tst_ReplayControl : public QObject
 {
@@ -63,14 +64,18 @@ void tst_ReplayControl::transportStepsThroughTheRecordedGame()
     QVERIFY(pause && step);
 
     pause->trigger();
+    QVERIFY(window.scene()->tickDriver()->isPaused());
     QSignalSpy ticks(window.scene()->tickDriver(), &TickDriver::ticked);
-    QTest::qWait(200);
+    // At the maximum pace a running tick timer fires in every pass.
+    QVERIFY(deliverPostedEvents());
+    passEventLoop();
     QCOMPARE(ticks.count(), 0);
     Agent *guard = window.scene()->guardFigures().constFirst();
     const QPoint before = guard->currentSquare();
     step->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(ticks.count(), 1, 10000);
-    QTest::qWait(200);
+    QVERIFY(deliverPostedEvents());
+    passEventLoop();
     QCOMPARE(ticks.count(), 1);
     QVERIFY((guard->currentSquare() - before).manhattanLength() <= 1);
 

@@ -23,6 +23,7 @@
 #include "player.h"
 #include "treesdock.h"
 #include "treestatisticsmodel.h"
+#include "postedevents.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ void tst_WindowLayout::documentProblems()
     QMessageBox *dialog = window.problemsDialog();
     QVERIFY(dialog);
     QCOMPARE(dialog->informativeText(), problems.join('\n'));
-    QTest::qWait(20);
+    QVERIFY(deliverPostedEvents());
     QVERIFY(!dialog->isVisible());
 }
 

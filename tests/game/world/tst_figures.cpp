@@ -9,6 +9,7 @@
 #include "mazescene.h"
 #include "nodetestkit.h"
 #include "player.h"
+#include "postedevents.h"
 
 namespace {
 
@@ -101,8 +102,9 @@ void tst_Figures::corridor()
     QVERIFY(accepted);
     QTRY_COMPARE(entered.size(), cells.size());
     QTRY_VERIFY(standsStill(figure));
-    // Give a wrongly running timer the time of a few more steps.
-    QTest::qWait(200);
+    // A step set going by what was still on its way would show here.
+    QVERIFY(deliverPostedEvents());
+    QVERIFY(standsStill(figure));
     QCOMPARE(cellsOf(entered), cells);
     QCOMPARE(figure->square, cells.last());
     QCOMPARE(figure->pos(), QPointF(cells.last().x() * 20 + 10, cells.last().y() * 20 + 10));
@@ -197,8 +199,8 @@ void tst_Figures::neverEndsAStepOnAWall()
     if (putBackOn.x() >= 0)
         figure->setSquare(putBackOn.x(), putBackOn.y());
     QTRY_VERIFY(standsStill(figure));
-    QTest::qWait(100);
-    QTRY_VERIFY(standsStill(figure));
+    QVERIFY(deliverPostedEvents());
+    QVERIFY(standsStill(figure));
     QCOMPARE(figure->square, end);
     QVERIFY(!maze.game->board[end.x()][end.y()]->blocks());
     QCOMPARE(entered.size(), arrivals);
