@@ -253,13 +253,14 @@ void tst_Workflow::weightsUnderALearningNodeGetAWarning()
 }
 
 // The guard's cells in the trace, from its start cell, are one step apart,
-// and as many as the game counted: every tick before the last, and the last
-// too when the guard's own step ended the game (the cell limit); a capture or
-// a win is decided before the guard's step of that tick.
+// and as many as the game counted: the step time that ends a game ends at
+// the step that ends it (a capture or a win at the player's, the cell limit
+// at the guard's), so a guard's step in it came before the end and counts.
 void tst_Workflow::traceFollowsTheGuardCellByCell()
 {
     ChaseProcess chase(shippedDocument());
-    QVERIFY2(chase.run(batch(4, {"--trace"}), 120000), chase.errorTail().constData());
+    // Seed 5 ends its eighth game at the cell limit, the others by captures.
+    QVERIFY2(chase.run(batch(8, {"--trace"}), 120000), chase.errorTail().constData());
     QCOMPARE(chase.exitCode(), 0);
     const QMap<int, QList<QJsonObject>> games = tickLines(chase.read("run/trace.jsonl"));
     const QMap<int, QList<QByteArray>> results = resultRows(chase.read("run/results.csv"));
@@ -274,7 +275,7 @@ void tst_Workflow::traceFollowsTheGuardCellByCell()
             QCOMPARE(game->at(i).value("tick").toInt(), i + 1);
             const QPoint cell = cellOf(game->at(i), "mr. brack 0");
             QVERIFY2((cell - previous).manhattanLength() <= 1, qPrintable(QStringLiteral("game %1 tick %2").arg(game.key()).arg(i + 1)));
-            if (cell != previous && (i + 1 < game->size() || row.at(1) == "limit"))
+            if (cell != previous)
                 ++moves;
             previous = cell;
         }
