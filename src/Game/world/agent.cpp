@@ -18,6 +18,7 @@ Agent::Agent(Maze *game)
     : GameItem(game)
 {
     game->addItem(this);
+    game->addFigure(this);
     connect(timer, &QTimeLine::finished, this, &Agent::sayHello);
     connect(this, &GameItem::actionFailed, this, &Agent::unlock);
     setBrush(QBrush(Qt::green, Qt::SolidPattern));
@@ -28,6 +29,7 @@ Agent::Agent(Maze *game, QPoint pos)
 {
     setDirection(Up);
     game->addItem(this);
+    game->addFigure(this);
     // animationDone(), connected by GameItem, runs first: the figure has
     // already advanced when it answers.
     connect(timer, &QTimeLine::finished, this, &Agent::sayHello);
@@ -36,6 +38,12 @@ Agent::Agent(Maze *game, QPoint pos)
     Agent::setSquare(pos.x(), pos.y());
     returnValue = true;
     collided = false;
+}
+
+Agent::~Agent()
+{
+    if (game)
+        game->removeFigure(this);
 }
 
 void Agent::setMutex(QMutex *mutex)
@@ -85,11 +93,11 @@ void Agent::addGoal(GameItem *o)
 
 bool Agent::collision()
 {
-    if (!scene())
+    if (!game || !scene())
         return false;
-    const QList<QGraphicsItem *> touching = scene()->collidingItems(this, Qt::IntersectsItemShape);
-    for (QGraphicsItem *item : touching) {
-        if (item != this && item->zValue() >= 10.0)
+    const QList<Agent *> figures = game->figures();
+    for (Agent *other : figures) {
+        if (other != this && other->scene() == scene() && other->zValue() >= 10.0 && outlineOverlaps(other))
             return true;
     }
     return false;

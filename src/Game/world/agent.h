@@ -28,6 +28,7 @@ public:
     Agent();
     explicit Agent(Maze *game);
     Agent(Maze *game, QPoint pos);
+    ~Agent() override;
 
     void setMutex(QMutex *mutex);
     void setWaitCondition(QWaitCondition *waitCond);
@@ -43,7 +44,8 @@ public:
     QList<GameItem *> getGoals();
     void addGoal(GameItem *o);
 
-    // Whether the outline overlaps another figure now (GUI thread).
+    // Whether the outline overlaps another figure of the maze (one stacked
+    // at 10 or above) where the two are drawn now (GUI thread).
     bool collision();
     // Whether this figure's outline, where it is drawn now, overlaps
     // other's, as the toolkit's shape test of the two would find

@@ -15,16 +15,24 @@ QPolygonF smallDiamond()
 
 } // namespace
 
-// Without an index: the toolkit's index takes a moved item's new place
-// only once the scene has caught up with the move, so that a scene drawn,
-// or asked what overlaps a figure, from its changed() signal (a headless
-// run) found a figure that had just moved where it had been, and most
-// captures went unseen. A board of 225 cells and a few figures is searched
-// as fast without one.
 Maze::Maze(QObject *parent)
     : QGraphicsScene(parent)
 {
-    setItemIndexMethod(QGraphicsScene::NoIndex);
+}
+
+void Maze::addFigure(Agent *figure)
+{
+    figureList.append(figure);
+}
+
+void Maze::removeFigure(Agent *figure)
+{
+    figureList.removeAll(figure);
+}
+
+QList<Agent *> Maze::figures() const
+{
+    return figureList;
 }
 
 void Maze::buildBoard(const MazeLayout &layout)

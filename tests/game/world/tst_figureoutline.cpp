@@ -75,7 +75,7 @@ void tst_FigureOutline::agreesWithTheShapesOfThePaintedItems()
     for (double dx = -24.5; dx <= 24.5; dx += 0.7) {
         for (double dy = -24.5; dy <= 24.5; dy += 0.7) {
             guard->setPos(centre + QPointF(dx, dy));
-            const bool painted = player->collision();
+            const bool painted = player->collidesWithItem(guard, Qt::IntersectsItemShape);
             const bool outlined = FigureOutline::overlap(centre, penWidth, guard->pos(), penWidth);
             if (painted != outlined)
                 QFAIL(qPrintable(QStringLiteral("offset (%1, %2): shapes %3, outlines %4")
