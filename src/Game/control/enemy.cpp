@@ -9,6 +9,7 @@
 #include "chaselog.h"
 #include "fiberhandshake.h"
 #include "freehandshake.h"
+#include "treethread.h"
 #include "workergroup.h"
 
 namespace {
@@ -167,8 +168,11 @@ quint64 Enemy::moveEventsSoFar()
 Enemy::MoveWait Enemy::waitForMoveEvent(const btNodeType *watcher, quint64 &seen)
 {
     const MoveWait result = handshake->waitForMoveEvent(watcher, seen, eventLimit.load());
-    if (result != MoveWait::Stopped)
+    if (result != MoveWait::Stopped) {
         activity.fetch_add(1, std::memory_order_relaxed);
+        if (TreeThread *thread = TreeThread::current())
+            thread->countActivity();
+    }
     return result;
 }
 
@@ -190,6 +194,11 @@ void Enemy::requestArrived()
 void Enemy::wakeWaiters()
 {
     handshake->wakeWaiters();
+}
+
+void Enemy::wakeThreadsOf(const QList<const TreeThread *> &roots)
+{
+    handshake->wakeThreadsOf(roots);
 }
 
 void Enemy::detach()
@@ -221,14 +230,20 @@ void Enemy::setTimeLimits(int moveLimitMs, int eventLimitMs)
     eventLimit.store(eventLimitMs);
 }
 
+// A tree thread of its own counts what it and the threads it started set
+// going; elsewhere (a fiber, a thread that is no tree thread) the whole
+// controller's count stands.
 quint64 Enemy::activitySoFar() const
 {
+    if (const TreeThread *thread = TreeThread::current())
+        return thread->activitySoFar();
     return activity.load(std::memory_order_relaxed);
 }
 
 void Enemy::moveTakenUp()
 {
     activity.fetch_add(1, std::memory_order_relaxed);
+    handshake->requestTakenUp();
 }
 
 void Enemy::idlePause()

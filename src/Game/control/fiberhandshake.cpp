@@ -196,7 +196,7 @@ void FiberWorkerGroup::start(Worker *worker)
     handshake->clock()->startFiber(handshake, worker->seed(), group, [worker] { worker->runFiberBody(); });
 }
 
-void FiberWorkerGroup::stopSiblings(const QList<btNodeType *> &siblings)
+void FiberWorkerGroup::stopSiblings(const QList<const Worker *> &, const QList<btNodeType *> &siblings)
 {
     FiberClock *clock = handshake->clock();
     clock->deferStop(handshake, clock->currentThread()->id, group, siblings);

@@ -81,7 +81,7 @@ public:
 
 protected:
     void start(Worker *worker) override;
-    void stopSiblings(const QList<btNodeType *> &siblings) override;
+    void stopSiblings(const QList<const Worker *> &workers, const QList<btNodeType *> &siblings) override;
 
 private:
     FiberHandshake *handshake = nullptr;

@@ -22,6 +22,15 @@ void Handshake::requestArrived()
 {
 }
 
+void Handshake::wakeThreadsOf(const QList<const TreeThread *> &)
+{
+    wakeWaiters();
+}
+
+void Handshake::requestTakenUp()
+{
+}
+
 bool Handshake::deliverRequests()
 {
     return false;

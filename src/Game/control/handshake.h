@@ -12,6 +12,7 @@
 #ifndef HANDSHAKE_H
 #define HANDSHAKE_H
 
+#include <QList>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
@@ -46,12 +47,17 @@ public:
     virtual void passEnded();
     // Ends every pending action and has every watcher look at its flags.
     virtual void wakeWaiters() = 0;
+    // Wakes the threads started by one of roots, and roots: by default
+    // every waiter.
+    virtual void wakeThreadsOf(const QList<const TreeThread *> &roots);
 
     // The figure's answer to the pending actions, and its move events.
     virtual void answer(bool value) = 0;
     virtual void moveEvent() = 0;
     // A request has reached the figure.
     virtual void requestArrived();
+    // The figure has taken up the request it has now.
+    virtual void requestTakenUp();
     // Requests that wait for the game's next tick, handed to the figure;
     // false when there were none.
     virtual bool deliverRequests();
