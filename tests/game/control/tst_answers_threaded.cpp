@@ -77,7 +77,7 @@ private slots:
     void init();
     void aRefusalEndsOnlyTheRequestRefused();
     void aQueuedRequestWaitsUntilTheFigureHasIt();
-    void everyReturnHadItsOwnAnswer();
+    void noRefusalEndsAnotherThreadsWait();
     void aFinishingWorkerWakesOnlyItsSiblings();
     void aLoopPausesWhateverOtherThreadsSee();
     void aThreadHasAtMostOneRequestQueued();
@@ -130,37 +130,47 @@ void tst_AnswersThreaded::aQueuedRequestWaitsUntilTheFigureHasIt()
     QCOMPARE(lines.count("action left failed"), 1);
 }
 
-// Eight threads ask a walled-in figure to go up, again and again: each
-// return is the answer to that thread's own refused request (the last one
-// of each may be the stop's), where one refusal used to end every wait.
-void tst_AnswersThreaded::everyReturnHadItsOwnAnswer()
+// Eight threads wait for moves the figure has taken up (its step takes ten
+// minutes) while another asks again and again for a move that is refused:
+// no refusal ends a mover's wait, where each used to send all eight to ask
+// again.
+void tst_AnswersThreaded::noRefusalEndsAnotherThreadsWait()
 {
-    WalledScene maze;
-    Guard *figure = maze.addGuard(QPoint(8, 12));
+    CorridorScene maze;
+    Guard *figure = maze.addGuard(QPoint(2, 12));
+    figure->timer->setDuration(600000);
     Enemy controller(figure, nullptr);
     ChaseLines lines(ChaseLines::PassOn::No);
     std::atomic<bool> stop{false};
-    std::atomic<int> returns{0};
-    constexpr int threads = 8;
+    std::atomic<int> moverReturns{0};
+    const auto stopAll = [&] {
+        stop = true;
+        controller.wakeWaiters();
+    };
     std::vector<std::unique_ptr<TreeRun>> runs;
-    for (int i = 0; i < threads; ++i) {
+    for (int i = 0; i < 8; ++i) {
         runs.push_back(std::make_unique<TreeRun>([&] {
             while (!stop) {
-                controller.goUp();
-                ++returns;
+                controller.goRight();
+                if (!stop)
+                    ++moverReturns;
             }
             return true;
-        }, [&] { stop = true; controller.wakeWaiters(); }));
+        }, stopAll));
     }
+    QTRY_COMPARE_WITH_TIMEOUT(figure->timer->state(), QTimeLine::Running, 5000);
+    runs.push_back(std::make_unique<TreeRun>([&] {
+        while (!stop)
+            controller.goUp();
+        return true;
+    }, stopAll));
     TreeRun::deliverEvents(300);
-    stop = true;
-    controller.wakeWaiters();
+    const int returnsThen = moverReturns;
+    stopAll();
     for (auto &run : runs)
         QVERIFY(run->finish(5000));
-    const int refusals = lines.count("action up failed");
-    QVERIFY(refusals >= 1);
-    QVERIFY2(returns <= refusals + threads,
-             qPrintable(QStringLiteral("%1 returns, %2 refusals").arg(int(returns)).arg(refusals)));
+    QVERIFY(lines.count("action up failed") >= 1);
+    QCOMPARE(returnsThen, 0);
 }
 
 // A parallel node's first child ends and stops its sibling, which waits
@@ -198,9 +208,10 @@ void tst_AnswersThreaded::aFinishingWorkerWakesOnlyItsSiblings()
     QVERIFY(bystander.finish(5000));
 }
 
-// A loop of refused moves in one child of a parallel node and a watcher in
-// the other, which sees every refusal as a move event: the watcher's
-// events are no activity of the loop's, whose every pass waits a step.
+// A loop of refused moves (up, then down) in one child of a parallel node
+// and a watcher in the other, which sees every refusal as a move event and
+// counts it while the loop asks its next move: the watcher's events are no
+// activity of the loop's, whose every pass waits a step.
 void tst_AnswersThreaded::aLoopPausesWhateverOtherThreadsSee()
 {
     WalledScene maze;
@@ -210,6 +221,7 @@ void tst_AnswersThreaded::aLoopPausesWhateverOtherThreadsSee()
     btNode *loop = btFactory::instance()->newObject(QStringLiteral("btLoopNode"));
     QVERIFY(loop);
     loop->appendChild(btFactory::instance()->newObject(QStringLiteral("goUpNode")));
+    loop->appendChild(btFactory::instance()->newObject(QStringLiteral("goDownNode")));
     parallel->appendChild(loop);
     parallel->appendChild(new btNode(new watchingNode));
     Enemy controller(figure, parallel.data());
