@@ -9,7 +9,6 @@
 #include "chaselog.h"
 #include "fiberhandshake.h"
 #include "freehandshake.h"
-#include "treethread.h"
 #include "workergroup.h"
 
 namespace {
@@ -170,8 +169,7 @@ Enemy::MoveWait Enemy::waitForMoveEvent(const btNodeType *watcher, quint64 &seen
     const MoveWait result = handshake->waitForMoveEvent(watcher, seen, eventLimit.load());
     if (result != MoveWait::Stopped) {
         activity.fetch_add(1, std::memory_order_relaxed);
-        if (TreeThread *thread = TreeThread::current())
-            thread->countActivity();
+        handshake->countThreadActivity();
     }
     return result;
 }
@@ -230,13 +228,13 @@ void Enemy::setTimeLimits(int moveLimitMs, int eventLimitMs)
     eventLimit.store(eventLimitMs);
 }
 
-// A tree thread of its own counts what it and the threads it started set
-// going; elsewhere (a fiber, a thread that is no tree thread) the whole
-// controller's count stands.
+// A tree thread counts what it and the threads it started set going; in a
+// thread that is no tree thread the whole controller's count stands.
 quint64 Enemy::activitySoFar() const
 {
-    if (const TreeThread *thread = TreeThread::current())
-        return thread->activitySoFar();
+    quint64 count = 0;
+    if (handshake->threadActivity(count))
+        return count;
     return activity.load(std::memory_order_relaxed);
 }
 

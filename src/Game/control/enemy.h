@@ -141,7 +141,7 @@ public:
 
     // What the calling tree thread and the threads it started have set
     // going so far: moves the figure took up for them, and watches that saw
-    // a move event or reached their limit (in a fiber, or a thread that is
+    // a move event or reached their limit (in a thread that is
     // no tree thread: what all of this controller's threads have). A loop
     // pass that leaves it unchanged did not wait for the world: it asked
     // for nothing, or only for moves that were refused; another thread's

@@ -31,6 +31,20 @@ void Handshake::requestTakenUp()
 {
 }
 
+bool Handshake::threadActivity(quint64 &count) const
+{
+    const TreeThread *thread = TreeThread::current();
+    if (thread)
+        count = thread->activitySoFar();
+    return thread;
+}
+
+void Handshake::countThreadActivity()
+{
+    if (TreeThread *thread = TreeThread::current())
+        thread->countActivity();
+}
+
 bool Handshake::deliverRequests()
 {
     return false;

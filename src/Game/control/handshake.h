@@ -56,8 +56,16 @@ public:
     virtual void moveEvent() = 0;
     // A request has reached the figure.
     virtual void requestArrived();
-    // The figure has taken up the request it has now.
+    // The figure has taken up the request it has now: counted for the
+    // asking tree thread.
     virtual void requestTakenUp();
+    // What the calling tree thread and the threads it started have set
+    // going (Enemy::activitySoFar()); false when the caller is no tree
+    // thread of the protocol's.
+    virtual bool threadActivity(quint64 &count) const;
+    // The calling tree thread has set something going (a watch saw an
+    // event or reached its limit).
+    virtual void countThreadActivity();
     // Requests that wait for the game's next tick, handed to the figure;
     // false when there were none.
     virtual bool deliverRequests();
