@@ -7,7 +7,6 @@
 #include "chaselog.h"
 #include "enemy.h"
 #include "pace.h"
-#include "treefiber.h"
 #include "worker.h"
 
 WorkerGroup::~WorkerGroup() = default;
@@ -44,11 +43,6 @@ FreeWorkerGroup::FreeWorkerGroup(btCharacter *self, Enemy *controller)
 void FreeWorkerGroup::start(Worker *worker)
 {
     worker->setStartedBy(TreeThread::current());
-    // A fiber's stack is enough for the deepest run; a smaller stack than
-    // the system's 8 MiB lets the C library keep the stacks of ended
-    // workers for the next ones, where a parallel node's many short-lived
-    // workers would each map and unmap a stack of their own.
-    worker->setStackSize(uint(TreeFiber::stackBytes));
     worker->start();
 }
 
