@@ -49,9 +49,8 @@ QList<QPoint> uncollectedGoalSquares(Agent *figure)
 
 void markChosenObjective(Agent *figure, int chosen)
 {
+    // Each pen set once: a changed pen costs the figure's outline again.
     const QList<Agent *> objectives = figure->getObjectives();
-    for (Agent *objective : objectives)
-        objective->setPenLater(QPen(Qt::SolidLine));
-    if (chosen >= 0 && chosen < objectives.size())
-        objectives.at(chosen)->setPenLater(QPen(Qt::DotLine));
+    for (int k = 0; k < objectives.size(); ++k)
+        objectives.at(k)->setPenLater(QPen(k == chosen ? Qt::DotLine : Qt::SolidLine));
 }

@@ -32,7 +32,6 @@ bool isClose::run(btCharacter *self)
         const QPoint there = objective->currentSquare();
         const int man = std::abs(there.x() - here.x()) + std::abs(there.y() - here.y());
         CHASE_DEBUG() << "squares: " << there << " " << here << " man: " << man;
-        objective->setPenLater(QPen(Qt::SolidLine));
         if (man < currentDelta) {
             currentDelta = man;
             closest = objective;
@@ -40,8 +39,9 @@ bool isClose::run(btCharacter *self)
             CHASE_DEBUG() << controller->name() << " closest: " << there;
         }
     }
-    if (closest)
-        closest->setPenLater(QPen(Qt::DotLine));
+    // Each pen set once: a changed pen costs the figure's outline again.
+    for (Agent *objective : objectives)
+        objective->setPenLater(QPen(objective == closest ? Qt::DotLine : Qt::SolidLine));
 
     const bool close = currentDelta < distance;
     if (qstrcmp(figure->metaObject()->className(), "Player") == 0)

@@ -77,12 +77,15 @@ ThreadRandom::State *ThreadRandom::use(State *state)
 void ThreadRandom::seed(quint32 seed)
 {
     ThreadState &here = state();
-    here.generator.seed(seed);
+    here.generator.reset();
     here.seed = seed;
     here.childrenStarted = 0;
 }
 
 int ThreadRandom::draw()
 {
-    return int(state().generator.bounded(maximum + 1));
+    ThreadState &here = state();
+    if (!here.generator)
+        here.generator.emplace(here.seed);
+    return int(here.generator->bounded(maximum + 1));
 }

@@ -13,6 +13,8 @@
 #include <QRandomGenerator>
 #include <QtGlobal>
 
+#include <optional>
+
 namespace ThreadRandom {
 
 constexpr int maximum = 32767;
@@ -35,10 +37,12 @@ quint32 controllerSeed(int game, quint32 role);
 // go (a parallel node's worker k); every call counts as one child started.
 quint32 childSeed(int k);
 
-// A generator with what it has drawn and the children it has seeded.
+// A generator with what it has drawn and the children it has seeded. The
+// generator is seeded at its first draw: seeding costs more than a tree
+// fiber's whole run, and many never draw.
 struct State
 {
-    QRandomGenerator generator{1};
+    std::optional<QRandomGenerator> generator;
     quint32 seed = 1;
     quint64 childrenStarted = 0;
 };

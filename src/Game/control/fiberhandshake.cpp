@@ -1,6 +1,7 @@
 #include "fiberhandshake.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "agent.h"
 #include "btnode.h"
@@ -50,7 +51,7 @@ bool FiberHandshake::act(Request request, int timeLimitMs)
     if (!controller->continueThinking())
         return false;
     FiberThread *thread = gameClock->currentThread();
-    pendingRequests.append({thread->order, request, thread->id});
+    pendingRequests.append({thread->order, std::move(request), thread->id});
     thread->wait = FiberThread::Wait::Answer;
     thread->ticket = answerCount;
     thread->deadline = timeLimitMs < 0 ? 0 : gameClock->tick() + quint64(Pace::ticksFor(timeLimitMs));
@@ -137,7 +138,12 @@ bool FiberHandshake::deliverRequests()
         pending.request();
     }
     delivering = 0;
-    return !requests.isEmpty();
+    const bool delivered = !requests.isEmpty();
+    // The emptied list goes back with its room, for the next tick's.
+    requests.clear();
+    if (pendingRequests.isEmpty())
+        pendingRequests.swap(requests);
+    return delivered;
 }
 
 void FiberHandshake::requestTakenUp()

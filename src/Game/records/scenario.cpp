@@ -33,6 +33,15 @@ QString Scenario::visitCountsText() const
 
 float Scenario::calculateSpatialDiversity()
 {
+    if (!spatialDiversityKnown) {
+        spatialDiversity = visitEntropy(board, visits);
+        spatialDiversityKnown = true;
+    }
+    return spatialDiversity;
+}
+
+float Scenario::visitEntropy(const int (&board)[Board::size][Board::size], int visits)
+{
     const int v_n = visits;
     if (v_n <= 1)
         return 0.0f;
@@ -85,6 +94,7 @@ void Scenario::addVisits(int x, int y, int count)
 
 void Scenario::changed()
 {
+    spatialDiversityKnown = false;
     if (const std::shared_ptr<bool> stale = foldedInto.lock())
         *stale = true;
 }

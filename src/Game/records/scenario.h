@@ -22,7 +22,8 @@ public:
 
     // Visit entropy over the cells (natural logarithms), normalised by
     // ln(visits): 1 when every visit went to another cell, 0 when all went
-    // to one cell or there was at most one visit.
+    // to one cell or there was at most one visit. Kept until the record
+    // changes: every game's figures go over all the closed records again.
     float calculateSpatialDiversity();
 
     // Per-record interest and challenge are not defined; both are 0.
@@ -51,6 +52,7 @@ private:
     friend class ScenarioSet;
     // Tells the set whose running figures hold this record that it changed.
     void changed();
+    static float visitEntropy(const int (&board)[Board::size][Board::size], int visits);
 
     // Both advance in visit() only, together, so they are always equal.
     int kill_time = 0;
@@ -58,6 +60,8 @@ private:
     // Raised when this record changes: the flag of the set that has folded
     // it into its running figures.
     std::weak_ptr<bool> foldedInto;
+    float spatialDiversity = 0.0f;
+    bool spatialDiversityKnown = false;
 };
 
 #endif

@@ -631,6 +631,12 @@ void applyBeforeApplication(const RunOptions &options)
 {
     if (options.headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's own event loop wakes once for any number of posted events; the
+    // GLib one writes to its wake-up descriptor at every post, which a
+    // deterministic run without a window (a few posts a tick) pays for in
+    // system calls.
+    if (options.headless && options.lockstep && qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     if (options.quiet && !quietInstalled) {
         quietInstalled = true;
         previousFilter = QLoggingCategory::installFilter(quietFilter);

@@ -17,6 +17,14 @@ constexpr QSize viewSize(350, 350);
 HeadlessRun::HeadlessRun(const RunOptions &options, QObject *parent)
     : QObject(parent), options(options), game(new Game(this, options))
 {
+    // Deterministic figures test their collisions on the tick, so nothing
+    // is drawn for them; free-running ones need the repaint. Those few
+    // questions a tick cost less looked up among the board's items than a
+    // spatial index kept up to date at every move.
+    if (game->tickDriver()) {
+        game->setItemIndexMethod(QGraphicsScene::NoIndex);
+        return;
+    }
     canvas = QImage(game->sceneRect().size().toSize(), QImage::Format_RGB32);
     connect(game, &QGraphicsScene::changed, this, &HeadlessRun::repaint);
 }

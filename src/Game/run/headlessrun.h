@@ -1,9 +1,9 @@
 // A run without a window (--headless): the maze scene on its own, with no
 // widget at all. It stands in for the window where the game cycle needs
 // one: the screenshots are drawn from the scene, at the size of the
-// window's maze view, and the scene is drawn wherever it changed, as a view
-// would repaint it (free-running figures mark their collisions as they are
-// painted). It ends the run by stopping the game and the event loop.
+// window's maze view. In a free run the scene is drawn wherever it changed,
+// as a view would repaint it (free-running figures mark their collisions as
+// they are painted); a deterministic run draws nothing but its screenshots. It ends the run by stopping the game and the event loop.
 #ifndef HEADLESSRUN_H
 #define HEADLESSRUN_H
 
@@ -39,7 +39,7 @@ private:
 
     RunOptions options;
     Game *game = nullptr;
-    // What the scene is drawn into; only the drawing counts.
+    // What a free run's scene is drawn into; only the drawing counts.
     QImage canvas;
 };
 

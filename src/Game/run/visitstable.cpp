@@ -32,11 +32,16 @@ QString VisitsTable::errorString() const
 
 QString VisitsTable::rows(const GameResult &result)
 {
+    // Joined number by number: a row's four arg() calls cost more than
+    // the rest of writing it.
+    const QString game = QString::number(result.game) + QLatin1Char(',');
     QString text;
     for (int index = 0; index < result.guardVisits.size(); ++index) {
         const int visits = result.guardVisits.at(index);
-        if (visits > 0)
-            text += QStringLiteral("%1,%2,%3,%4\r\n").arg(result.game).arg(index / Board::size).arg(index % Board::size).arg(visits);
+        if (visits > 0) {
+            text += game + QString::number(index / Board::size) + QLatin1Char(',') + QString::number(index % Board::size)
+                + QLatin1Char(',') + QString::number(visits) + QLatin1String("\r\n");
+        }
     }
     return text;
 }

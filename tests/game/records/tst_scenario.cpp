@@ -73,11 +73,23 @@ void tst_Scenario::spatialDiversity()
 {
     QFETCH(QList<int>, counts);
     QFETCH(float, expected);
+    // Asked after every visit, as each game's figures ask again: the last
+    // answer is the record's latest, whatever was asked before.
     Scenario scenario;
-    for (int cell = 0; cell < counts.size(); ++cell)
-        for (int i = 0; i < counts.at(cell); ++i)
+    for (int cell = 0; cell < counts.size(); ++cell) {
+        for (int i = 0; i < counts.at(cell); ++i) {
             scenario.visit(cell / 15, cell % 15);
+            scenario.calculateSpatialDiversity();
+        }
+    }
     COMPARE_EXACT(scenario.calculateSpatialDiversity(), expected);
+    // Counts added at once are taken in too.
+    Scenario added;
+    added.visit(0, 0);
+    added.calculateSpatialDiversity();
+    for (int cell = 0; cell < counts.size(); ++cell)
+        added.addVisits(cell / 15, cell % 15, counts.at(cell) - (cell == 0 ? 1 : 0));
+    COMPARE_EXACT(added.calculateSpatialDiversity(), expected);
 }
 
 // The guard reaches the record through a connection made by signature.
