@@ -4,6 +4,12 @@
 #include "threadrandom.h"
 #include "tsanannotations.h"
 
+namespace {
+
+thread_local TreeThread *runningNow = nullptr;
+
+} // namespace
+
 TreeThread::TreeThread()
     : m_seed(ThreadRandom::childSeed(0))
 {
@@ -22,7 +28,9 @@ quint32 TreeThread::seed() const
 void TreeThread::run()
 {
     ThreadRandom::seed(m_seed);
+    runningNow = this;
     runTree();
+    runningNow = nullptr;
     // QThread's own hand-over at the end of a thread goes through Qt's
     // uninstrumented code: tell the thread sanitizer about it.
     tsanRelease(this);
@@ -66,4 +74,36 @@ bool TreeThread::join(QDeadlineTimer deadline)
         return false;
     tsanAcquire(this);
     return true;
+}
+
+TreeThread *TreeThread::current()
+{
+    return runningNow;
+}
+
+void TreeThread::setStartedBy(TreeThread *starter)
+{
+    m_startedBy = starter;
+}
+
+bool TreeThread::descendsFrom(const TreeThread *ancestor) const
+{
+    for (const TreeThread *thread = this; thread; thread = thread->m_startedBy) {
+        if (thread == ancestor)
+            return true;
+    }
+    return false;
+}
+
+quint64 TreeThread::activitySoFar() const
+{
+    return m_activity.load(std::memory_order_relaxed);
+}
+
+// Counted for the starters too: a loop's pass that runs a parallel node is
+// active when the node's workers are.
+void TreeThread::countActivity()
+{
+    for (TreeThread *thread = this; thread; thread = thread->m_startedBy)
+        thread->m_activity.fetch_add(1, std::memory_order_relaxed);
 }

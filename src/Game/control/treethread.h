@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QThread>
+#include <atomic>
 #include <functional>
 
 class FiberClock;
@@ -29,6 +30,20 @@ public:
     // Started and not ended.
     bool stillRuns() const;
 
+    // The tree thread running now, in a thread of its own; null in any
+    // other thread and in a fiber.
+    static TreeThread *current();
+    // The tree thread that started this one (a parallel node's worker is
+    // started by the thread that runs the node); null for a runner. Set
+    // before start(); the starter waits for this thread before it ends.
+    void setStartedBy(TreeThread *starter);
+    // Whether ancestor is this thread or one of those that started it.
+    bool descendsFrom(const TreeThread *ancestor) const;
+    // What this thread and the threads it started have set going (see
+    // Enemy::activitySoFar()); counted from any thread.
+    quint64 activitySoFar() const;
+    void countActivity();
+
     // The tree runs as a fiber of clock's (FiberHandshake), which calls
     // runFiberBody() in the fiber; it is never started as a thread.
     void runAsFiberOf(FiberClock *clock);
@@ -45,6 +60,8 @@ private:
     void run() final;
 
     quint32 m_seed = 1;
+    TreeThread *m_startedBy = nullptr;
+    std::atomic<quint64> m_activity{0};
     FiberClock *m_fiberClock = nullptr;
     bool m_fiberStarted = false;
     bool m_fiberEnded = false;
