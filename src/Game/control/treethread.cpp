@@ -2,6 +2,7 @@
 
 #include "fiberclock.h"
 #include "threadrandom.h"
+#include "treethreadpool.h"
 #include "tsanannotations.h"
 
 namespace {
@@ -27,13 +28,41 @@ quint32 TreeThread::seed() const
 
 void TreeThread::run()
 {
+    runBody();
+    // QThread's own hand-over at the end of a thread goes through Qt's
+    // uninstrumented code: tell the thread sanitizer about it.
+    tsanRelease(this);
+}
+
+void TreeThread::runBody()
+{
     ThreadRandom::seed(m_seed);
     runningNow = this;
     runTree();
     runningNow = nullptr;
-    // QThread's own hand-over at the end of a thread goes through Qt's
-    // uninstrumented code: tell the thread sanitizer about it.
-    tsanRelease(this);
+}
+
+void TreeThread::startPooled()
+{
+    m_pooled = true;
+    TreeThreadPool::run([this] {
+        runBody();
+        // Under the lock, so that a joiner that sees the end cannot free
+        // this object while the pool's thread still touches it.
+        std::lock_guard<std::mutex> lock(m_poolLock);
+        m_poolDone = true;
+        m_poolEnded.notify_all();
+    });
+}
+
+bool TreeThread::joinPooled(QDeadlineTimer deadline)
+{
+    std::unique_lock<std::mutex> lock(m_poolLock);
+    if (deadline.isForever())
+        m_poolEnded.wait(lock, [this] { return m_poolDone; });
+    else
+        m_poolEnded.wait_for(lock, deadline.remainingTimeAsDuration(), [this] { return m_poolDone; });
+    return m_poolDone;
 }
 
 void TreeThread::runAsFiberOf(FiberClock *clock)
@@ -60,6 +89,10 @@ bool TreeThread::stillRuns() const
 {
     if (m_fiberClock)
         return m_fiberStarted && !m_fiberEnded;
+    if (m_pooled) {
+        std::lock_guard<std::mutex> lock(m_poolLock);
+        return !m_poolDone;
+    }
     return isRunning();
 }
 
@@ -70,6 +103,8 @@ bool TreeThread::join(QDeadlineTimer deadline)
             m_fiberClock->runReady();
         return m_fiberEnded;
     }
+    if (m_pooled)
+        return joinPooled(deadline);
     if (!wait(deadline))
         return false;
     tsanAcquire(this);

@@ -6,7 +6,9 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 class FiberClock;
 
@@ -22,6 +24,12 @@ public:
     // runs (ThreadRandom); set it before start().
     void setSeed(quint32 seed);
     quint32 seed() const;
+
+    // Runs the body on a parked thread of TreeThreadPool instead of a
+    // thread of its own (a parallel node's workers, started and ended at
+    // every run of their node); join() and stillRuns() answer the same, and
+    // the ending is seen through this object's own lock. Instead of start().
+    void startPooled();
 
     // Waits for the thread to end until deadline; whether it has ended. A
     // tree run as a fiber is resumed as far as it can go instead (its
@@ -58,6 +66,9 @@ protected:
 
 private:
     void run() final;
+    // What the thread does, on a thread of its own or of the pool.
+    void runBody();
+    bool joinPooled(QDeadlineTimer deadline);
 
     quint32 m_seed = 1;
     TreeThread *m_startedBy = nullptr;
@@ -66,6 +77,10 @@ private:
     bool m_fiberStarted = false;
     bool m_fiberEnded = false;
     std::function<void()> m_fiberEndedCall;
+    bool m_pooled = false;
+    mutable std::mutex m_poolLock;
+    std::condition_variable m_poolEnded;
+    bool m_poolDone = false;
 };
 
 #endif

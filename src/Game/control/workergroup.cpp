@@ -43,7 +43,7 @@ FreeWorkerGroup::FreeWorkerGroup(btCharacter *self, Enemy *controller)
 void FreeWorkerGroup::start(Worker *worker)
 {
     worker->setStartedBy(TreeThread::current());
-    worker->start();
+    worker->startPooled();
 }
 
 // Every flag first, then one wake of the siblings' threads: a sibling woken
