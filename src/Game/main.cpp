@@ -59,7 +59,7 @@ std::unique_ptr<BatchRun> openBatch(const RunOptions &options, const QStringList
 {
     auto batch = std::make_unique<BatchRun>(options, arguments, document);
     if (batch->open()) {
-        batch->setPlotWriter(qOverload<const QString &, const QList<GameInterest> &, Scenario *, const QString &, QString *>(&Plots::write));
+        batch->setPlotWriter(qOverload<const QString &, const QList<GameInterest> &, Scenario *, const QString &, const MazeLayout &, QString *>(&Plots::write));
         return batch;
     }
     CommandLine::report({CommandLine::Result::Exit, options, QStringLiteral("chase: ") + batch->errorString(), 2, QString(), QString()});

@@ -28,7 +28,9 @@ expect "the capture rate row" "^\| capture rate \(%\) \| $number .* \| (yes|no) 
 expect "the steps row" '^\| guard steps to a capture \(mean\) \|'
 expect "the goals row" '^\| goals per game \|.*\| 0.15 '
 expect "the spatial diversity row" '^\| spatial diversity per game \|'
-expect "the Mann-Whitney line" '^Median guard steps to a capture: .* Mann–Whitney U = [0-9]+, p = '
+# A side of 8 free games may catch nobody on a loaded machine: the line
+# then has no U to give, and says so.
+expect "the Mann-Whitney line" '^Median guard steps to a capture: .* Mann–Whitney U = ([0-9]+|—), p = '
 expect "the trend of each side" '^\| candidate \| '
 expect "a verdict" '^Verdict: '
 # The reference's capture rate is the share of its games that results.csv

@@ -167,8 +167,10 @@ quint64 Enemy::moveEventsSoFar()
 Enemy::MoveWait Enemy::waitForMoveEvent(const btNodeType *watcher, quint64 &seen)
 {
     const MoveWait result = handshake->waitForMoveEvent(watcher, seen, eventLimit.load());
-    if (result != MoveWait::Stopped)
+    if (result != MoveWait::Stopped) {
         activity.fetch_add(1, std::memory_order_relaxed);
+        handshake->countThreadActivity();
+    }
     return result;
 }
 
@@ -190,6 +192,11 @@ void Enemy::requestArrived()
 void Enemy::wakeWaiters()
 {
     handshake->wakeWaiters();
+}
+
+void Enemy::wakeThreadsOf(const QList<const TreeThread *> &roots)
+{
+    handshake->wakeThreadsOf(roots);
 }
 
 void Enemy::detach()
@@ -221,14 +228,20 @@ void Enemy::setTimeLimits(int moveLimitMs, int eventLimitMs)
     eventLimit.store(eventLimitMs);
 }
 
+// A tree thread counts what it and the threads it started set going; in a
+// thread that is no tree thread the whole controller's count stands.
 quint64 Enemy::activitySoFar() const
 {
+    quint64 count = 0;
+    if (handshake->threadActivity(count))
+        return count;
     return activity.load(std::memory_order_relaxed);
 }
 
 void Enemy::moveTakenUp()
 {
     activity.fetch_add(1, std::memory_order_relaxed);
+    handshake->requestTakenUp();
 }
 
 void Enemy::idlePause()

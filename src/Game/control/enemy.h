@@ -17,6 +17,7 @@
 #ifndef ENEMY_H
 #define ENEMY_H
 
+#include <QList>
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -78,7 +79,9 @@ public:
     MoveWait waitForMoveEvent(const btNodeType *watcher, quint64 &seen);
 
     // The figure's side, in the GUI thread: value becomes the figure's
-    // returnValue and every pending action returns it.
+    // returnValue and the actions it answers return it (the protocol says
+    // which: in a free run the request the figure has, else the moves it
+    // took up; in a lockstep run every pending action).
     void answer(bool value) override;
     // The figure has ended a step or had a move refused.
     void moveEvent() override;
@@ -88,8 +91,12 @@ public:
 
     // Ends every pending action (each returns the figure's current
     // returnValue) and has every watcher look at its stop flags again.
-    // Whoever raises a stop flag or stops the thinking calls it.
+    // Whoever stops the thinking calls it.
     void wakeWaiters();
+    // Free run: the same for the threads started by one of roots and roots
+    // themselves only (a finishing parallel worker stops its siblings).
+    // Lockstep: wakeWaiters().
+    void wakeThreadsOf(const QList<const TreeThread *> &roots);
     // For a tree that outlives its game: from now on every action returns
     // false and every watch stops at once, without reaching the figure.
     void detach();
@@ -132,10 +139,13 @@ public:
     // Threads taken now by all figures of free runs.
     static int treeThreadsInUse();
 
-    // What this controller's threads have set going so far: moves the
-    // figure took up, and watches that saw a move event or reached their
-    // limit. A loop pass that leaves it unchanged did not wait for the
-    // world: it asked for nothing, or only for moves that were refused.
+    // What the calling tree thread and the threads it started have set
+    // going so far: moves the figure took up for them, and watches that saw
+    // a move event or reached their limit (in a thread that is
+    // no tree thread: what all of this controller's threads have). A loop
+    // pass that leaves it unchanged did not wait for the world: it asked
+    // for nothing, or only for moves that were refused; another thread's
+    // moves do not count for it.
     quint64 activitySoFar() const;
     // The figure, in the GUI thread, has taken up a move.
     void moveTakenUp() override;

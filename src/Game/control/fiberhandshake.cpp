@@ -51,7 +51,7 @@ bool FiberHandshake::act(Request request, int timeLimitMs)
     if (!controller->continueThinking())
         return false;
     FiberThread *thread = gameClock->currentThread();
-    pendingRequests.append({thread->order, std::move(request)});
+    pendingRequests.append({thread->order, std::move(request), thread->id});
     thread->wait = FiberThread::Wait::Answer;
     thread->ticket = answerCount;
     thread->deadline = timeLimitMs < 0 ? 0 : gameClock->tick() + gameClock->ticksFor(timeLimitMs);
@@ -133,8 +133,11 @@ bool FiberHandshake::deliverRequests()
     requests.swap(pendingRequests);
     std::stable_sort(requests.begin(), requests.end(),
                      [](const PendingRequest &a, const PendingRequest &b) { return a.order < b.order; });
-    for (const PendingRequest &pending : std::as_const(requests))
+    for (const PendingRequest &pending : std::as_const(requests)) {
+        delivering = pending.thread;
         pending.request();
+    }
+    delivering = 0;
     const bool delivered = !requests.isEmpty();
     // The emptied list goes back with its room, for the next tick's.
     requests.clear();
@@ -143,10 +146,50 @@ bool FiberHandshake::deliverRequests()
     return delivered;
 }
 
+void FiberHandshake::requestTakenUp()
+{
+    // A fiber that has ended since it asked counts no more.
+    if (activityOf.contains(delivering))
+        countFor(delivering);
+}
+
+bool FiberHandshake::threadActivity(quint64 &count) const
+{
+    const FiberThread *thread = gameClock->currentThread();
+    if (!thread || !activityOf.contains(thread->id))
+        return false;
+    count = activityOf.value(thread->id);
+    return true;
+}
+
+void FiberHandshake::countThreadActivity()
+{
+    if (const FiberThread *thread = gameClock->currentThread())
+        countFor(thread->id);
+}
+
+void FiberHandshake::countFor(quint64 fiber)
+{
+    for (quint64 id = fiber; id && activityOf.contains(id); id = startedBy.value(id))
+        ++activityOf[id];
+}
+
+void FiberHandshake::startCountedFiber(quint64 order, quint64 group, std::function<void()> body)
+{
+    gameClock->startFiber(this, order, group, [this, group, body = std::move(body)] {
+        const quint64 id = gameClock->currentThread()->id;
+        activityOf.insert(id, 0);
+        startedBy.insert(id, groupStarter.value(group));
+        body();
+        activityOf.remove(id);
+        startedBy.remove(id);
+    });
+}
+
 void FiberHandshake::startTreeThread(TreeThread *thread, quint64 order)
 {
     thread->runAsFiberOf(gameClock.get());
-    gameClock->startFiber(this, order, 0, [thread] { thread->runFiberBody(); });
+    startCountedFiber(order, 0, [thread] { thread->runFiberBody(); });
 }
 
 // The figure's side is the GUI thread outside every tree's fiber.
@@ -195,14 +238,16 @@ FiberWorkerGroup::FiberWorkerGroup(FiberHandshake *handshake, int count)
     : handshake(handshake)
     , group(handshake->clock()->beginWorkers(count))
 {
+    if (const FiberThread *starter = handshake->clock()->currentThread())
+        handshake->groupStarter.insert(group, starter->id);
 }
 
 void FiberWorkerGroup::start(Worker *worker)
 {
-    handshake->clock()->startFiber(handshake, worker->seed(), group, [worker] { worker->runFiberBody(); });
+    handshake->startCountedFiber(worker->seed(), group, [worker] { worker->runFiberBody(); });
 }
 
-void FiberWorkerGroup::stopSiblings(const QList<btNodeType *> &siblings)
+void FiberWorkerGroup::stopSiblings(const QList<const Worker *> &, const QList<btNodeType *> &siblings)
 {
     FiberClock *clock = handshake->clock();
     clock->deferStop(handshake, clock->currentThread()->id, group, siblings);
@@ -232,4 +277,5 @@ void FiberWorkerGroup::waitForAll(const Limits &limits)
 void FiberWorkerGroup::finish()
 {
     handshake->clock()->endWorkers(group);
+    handshake->groupStarter.remove(group);
 }

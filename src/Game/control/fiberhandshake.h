@@ -8,7 +8,9 @@
 #ifndef FIBERHANDSHAKE_H
 #define FIBERHANDSHAKE_H
 
+#include <QHash>
 #include <QList>
+#include <functional>
 #include <memory>
 
 #include "handshake.h"
@@ -33,6 +35,10 @@ public:
     void answer(bool value) override;
     void moveEvent() override;
     bool deliverRequests() override;
+    void requestTakenUp() override;
+    // Per fiber: a fiber counts what it and the fibers it started set going.
+    bool threadActivity(quint64 &count) const override;
+    void countThreadActivity() override;
     void startTreeThread(TreeThread *thread, quint64 order) override;
     bool isFigureSide() const override;
     void nodeRunning() override;
@@ -59,13 +65,31 @@ private:
     {
         quint64 order;
         Request request;
+        // The asking fiber's id.
+        quint64 thread;
     };
+
+    // Runs body as a fiber of the controller's, its activity counted from
+    // its start to its end; group: its worker group (0: a runner).
+    void startCountedFiber(quint64 order, quint64 group, std::function<void()> body);
+    // Adds one to the activity of fiber (by id) and of the fibers that
+    // started it.
+    void countFor(quint64 fiber);
 
     std::shared_ptr<FiberClock> gameClock;
     int controllerRank = 0;
     QList<PendingRequest> pendingRequests;
     quint64 answerCount = 0;
     quint64 moveEventCount = 0;
+    // The activity of every fiber of the controller that has not ended, by
+    // id; the fiber that started each one (0: none); the fiber that began
+    // each worker group; and the fiber whose request the figure has now.
+    QHash<quint64, quint64> activityOf;
+    QHash<quint64, quint64> startedBy;
+    QHash<quint64, quint64> groupStarter;
+    quint64 delivering = 0;
+
+    friend class FiberWorkerGroup;
 };
 
 // A parallel node's workers as fibers counted by the clock: the node waits
@@ -81,7 +105,7 @@ public:
 
 protected:
     void start(Worker *worker) override;
-    void stopSiblings(const QList<btNodeType *> &siblings) override;
+    void stopSiblings(const QList<const Worker *> &workers, const QList<btNodeType *> &siblings) override;
 
 private:
     FiberHandshake *handshake = nullptr;

@@ -1,9 +1,11 @@
 #include "freehandshake.h"
 
 #include <QDeadlineTimer>
+#include <QThread>
 
 #include "agent.h"
 #include "enemy.h"
+#include "treethread.h"
 #include "tsanannotations.h"
 #include "workergroup.h"
 
@@ -27,7 +29,34 @@ bool take(std::atomic<int> &budget, int count, int limit)
     return true;
 }
 
+QDeadlineTimer deadlineFor(int timeLimitMs)
+{
+    return timeLimitMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeLimitMs);
+}
+
 } // namespace
+
+// One asking thread's side: its request, the answer to it and its waits.
+struct FreeHandshake::Asker
+{
+    // Where its request is: nowhere (answered, dropped), in the GUI thread's
+    // queue, being handed to the figure, or taken up by it.
+    enum class Ask { None, Queued, Delivering, TakenUp };
+
+    const QThread *key = nullptr;
+    // The tree thread asking, while it waits; null once it gave up.
+    TreeThread *thread = nullptr;
+    QWaitCondition condition;
+    Ask ask = Ask::None;
+    Request request;
+    // A delivery of it is in the queue.
+    bool posted = false;
+    // Its thread waits in an action or an idle pause.
+    bool waiting = false;
+    bool answered = false;
+    bool value = false;
+    quint64 wakes = 0;
+};
 
 FreeHandshake::FreeHandshake(Enemy *controller)
     : Handshake(controller)
@@ -53,26 +82,133 @@ void FreeHandshake::handOver(Agent *figure)
     figure->setEventCondition(&eventCond);
 }
 
+FreeHandshake::AskerPtr FreeHandshake::askerOfThisThread()
+{
+    const QThread *key = QThread::currentThread();
+    AskerPtr &asker = askers[key];
+    if (!asker) {
+        asker = std::make_shared<Asker>();
+        asker->key = key;
+    }
+    asker->thread = TreeThread::current();
+    asker->waiting = true;
+    return asker;
+}
+
+void FreeHandshake::forget(const AskerPtr &asker)
+{
+    if (asker->posted || asker->waiting || asker->ask == Asker::Ask::Delivering)
+        return;
+    const auto found = askers.constFind(asker->key);
+    if (found != askers.constEnd() && found.value() == asker)
+        askers.erase(found);
+}
+
+bool FreeHandshake::enqueue(const AskerPtr &asker, Request request)
+{
+    asker->request = std::move(request);
+    asker->answered = false;
+    asker->ask = Asker::Ask::Queued;
+    if (asker->posted)
+        return false;
+    asker->posted = true;
+    ++queued;
+    return true;
+}
+
+void FreeHandshake::post(const AskerPtr &asker)
+{
+    const TsanQueuedPost posting;
+    QMetaObject::invokeMethod(controller, [this, asker] { deliver(asker); }, Qt::QueuedConnection);
+}
+
 bool FreeHandshake::act(Request request, int timeLimitMs)
 {
-    const QDeadlineTimer deadline = timeLimitMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
-                                                    : QDeadlineTimer(timeLimitMs);
-    quint64 ticket;
+    const QDeadlineTimer deadline = deadlineFor(timeLimitMs);
+    AskerPtr asker;
+    bool mustPost;
+    quint64 wakes;
     {
         AnnotatedLocker locker(&mutex);
-        ticket = answerCount;
+        asker = askerOfThisThread();
+        mustPost = enqueue(asker, std::move(request));
+        wakes = asker->wakes;
     }
     doneThinking();
-    {
-        const TsanQueuedPost posting;
-        request();
-    }
+    if (mustPost)
+        post(asker);
     AnnotatedLocker locker(&mutex);
-    while (answerCount == ticket && !controller->isDetached()) {
-        if (!locker.wait(&finished, deadline))
+    while (!asker->answered && asker->wakes == wakes && !controller->isDetached()) {
+        if (!locker.wait(&asker->condition, deadline))
             break;
     }
-    return !controller->isDetached() && controller->target->returnValue;
+    // Woken without an answer: the figure's last answer, as it stands.
+    const bool result = asker->answered ? asker->value : controller->target->returnValue;
+    endWait(asker);
+    return !controller->isDetached() && result;
+}
+
+// A request whose asker no longer waits for it is dropped unread, or its
+// answer is let go.
+void FreeHandshake::endWait(const AskerPtr &asker)
+{
+    asker->waiting = false;
+    if (!asker->answered) {
+        asker->thread = nullptr;
+        if (asker->ask != Asker::Ask::Delivering)
+            asker->ask = Asker::Ask::None;
+    }
+    asker->answered = false;
+    forget(asker);
+}
+
+// The figure's answers while it has the request (a refusal, a move it
+// cannot make) end this request alone.
+void FreeHandshake::deliver(const AskerPtr &asker)
+{
+    Request request;
+    {
+        AnnotatedLocker locker(&mutex);
+        asker->posted = false;
+        --queued;
+        if (asker->ask != Asker::Ask::Queued) {
+            forget(asker);
+            return;
+        }
+        asker->ask = Asker::Ask::Delivering;
+        request = asker->request;
+        delivering = asker.get();
+    }
+    request();
+    AnnotatedLocker locker(&mutex);
+    delivering = nullptr;
+    if (asker->ask == Asker::Ask::Delivering) {
+        // Neither refused nor taken up: a figure under way answers it with
+        // the moves it took up, one at rest by its state.
+        if (controller->target && controller->target->isStepping())
+            asker->ask = Asker::Ask::TakenUp;
+        else
+            endAsk(*asker, controller->target && controller->target->returnValue);
+    }
+    forget(asker);
+}
+
+void FreeHandshake::endAsk(Asker &asker, bool value)
+{
+    asker.ask = Asker::Ask::None;
+    if (!asker.waiting)
+        return;
+    asker.answered = true;
+    asker.value = value;
+    asker.condition.wakeOne();
+}
+
+void FreeHandshake::endTakenUpAsks(bool value)
+{
+    for (const AskerPtr &asker : std::as_const(askers)) {
+        if (asker->ask == Asker::Ask::TakenUp)
+            endAsk(*asker, value);
+    }
 }
 
 quint64 FreeHandshake::moveEventsSoFar()
@@ -98,32 +234,68 @@ Handshake::MoveWait FreeHandshake::waitForMoveEvent(const btNodeType *watcher, q
     }
 }
 
-// Answers to other threads' requests do not end the pause: only a wake
-// meant for every waiter (a stop, the end of a game) does.
+// Answers to requests do not end the pause: only a wake meant for this
+// thread (a stop of its part of the tree, the end of a game) does.
 void FreeHandshake::idlePause(int ms)
 {
     const QDeadlineTimer deadline(ms);
     AnnotatedLocker locker(&mutex);
-    const quint64 ticket = wakeCount;
-    while (wakeCount == ticket) {
-        if (!locker.wait(&idle, deadline))
+    const AskerPtr asker = askerOfThisThread();
+    const quint64 wakes = asker->wakes;
+    while (asker->wakes == wakes) {
+        if (!locker.wait(&asker->condition, deadline))
             break;
     }
+    asker->waiting = false;
+    asker->thread = nullptr;
+    forget(asker);
+}
+
+void FreeHandshake::wakeAsker(Asker &asker)
+{
+    ++asker.wakes;
+    asker.condition.wakeOne();
+}
+
+void FreeHandshake::wakeWatchers()
+{
+    AnnotatedLocker locker(&eventMutex);
+    eventCond.wakeAll();
 }
 
 void FreeHandshake::wakeWaiters()
 {
     {
         AnnotatedLocker locker(&mutex);
-        ++answerCount;
-        ++wakeCount;
-        finished.wakeAll();
-        idle.wakeAll();
+        for (const AskerPtr &asker : std::as_const(askers))
+            wakeAsker(*asker);
     }
-    AnnotatedLocker locker(&eventMutex);
-    eventCond.wakeAll();
+    wakeWatchers();
 }
 
+void FreeHandshake::wakeThreadsOf(const QList<const TreeThread *> &roots)
+{
+    {
+        AnnotatedLocker locker(&mutex);
+        for (const AskerPtr &asker : std::as_const(askers)) {
+            // A thread that waits has not ended, nor have those that
+            // started it: they wait for it.
+            if (!asker->waiting || !asker->thread)
+                continue;
+            for (const TreeThread *root : roots) {
+                if (asker->thread->descendsFrom(root)) {
+                    wakeAsker(*asker);
+                    break;
+                }
+            }
+        }
+    }
+    wakeWatchers();
+}
+
+// During a delivery the answer is the delivered request's; otherwise the
+// figure answers the moves it took up (at a cell where it could turn, at
+// rest, or by its state after a keyboard or button move).
 void FreeHandshake::answer(bool value)
 {
     if (!thinkingOverAnswer.exchange(true))
@@ -131,12 +303,25 @@ void FreeHandshake::answer(bool value)
     AnnotatedLocker locker(&mutex);
     if (controller->target)
         controller->target->returnValue = value;
-    ++answerCount;
-    finished.wakeAll();
+    if (delivering) {
+        if (delivering->ask == Asker::Ask::Delivering)
+            endAsk(*delivering, value);
+        return;
+    }
+    endTakenUpAsks(value);
 }
 
+// A figure at rest that still owes moves it took up an answer (a refusal
+// of another request came between, and the figure no longer awaits one)
+// answers them now by how its last step went.
 void FreeHandshake::moveEvent()
 {
+    {
+        AnnotatedLocker locker(&mutex);
+        Agent *figure = controller->target;
+        if (!delivering && figure && !figure->isStepping())
+            endTakenUpAsks(figure->advancedLastStep());
+    }
     AnnotatedLocker locker(&eventMutex);
     ++moveEventCount;
     eventCond.wakeAll();
@@ -147,6 +332,23 @@ void FreeHandshake::requestArrived()
     // Orders what the asking thread did before it asked before what the
     // figure does now.
     AnnotatedLocker locker(&mutex);
+}
+
+void FreeHandshake::requestTakenUp()
+{
+    AnnotatedLocker locker(&mutex);
+    if (!delivering || delivering->ask != Asker::Ask::Delivering)
+        return;
+    delivering->ask = Asker::Ask::TakenUp;
+    // The thread waits for this request: it and its starters live.
+    if (delivering->thread)
+        delivering->thread->countActivity();
+}
+
+int FreeHandshake::requestsInQueue() const
+{
+    AnnotatedLocker locker(&mutex);
+    return queued;
 }
 
 bool FreeHandshake::isThinkingOverAnswer() const
@@ -167,9 +369,12 @@ std::unique_ptr<WorkerGroup> FreeHandshake::newWorkerGroup(btCharacter *self, in
 
 void FreeHandshake::wakeWithoutCause()
 {
-    AnnotatedLocker locker(&mutex);
-    finished.wakeAll();
-    idle.wakeAll();
+    {
+        AnnotatedLocker locker(&mutex);
+        for (const AskerPtr &asker : std::as_const(askers))
+            asker->condition.wakeOne();
+    }
+    wakeWatchers();
 }
 
 bool FreeHandshake::reserveThreads(int count)

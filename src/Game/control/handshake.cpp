@@ -22,6 +22,29 @@ void Handshake::requestArrived()
 {
 }
 
+void Handshake::wakeThreadsOf(const QList<const TreeThread *> &)
+{
+    wakeWaiters();
+}
+
+void Handshake::requestTakenUp()
+{
+}
+
+bool Handshake::threadActivity(quint64 &count) const
+{
+    const TreeThread *thread = TreeThread::current();
+    if (thread)
+        count = thread->activitySoFar();
+    return thread;
+}
+
+void Handshake::countThreadActivity()
+{
+    if (TreeThread *thread = TreeThread::current())
+        thread->countActivity();
+}
+
 bool Handshake::deliverRequests()
 {
     return false;

@@ -12,6 +12,7 @@
 #ifndef HANDSHAKE_H
 #define HANDSHAKE_H
 
+#include <QList>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
@@ -46,12 +47,25 @@ public:
     virtual void passEnded();
     // Ends every pending action and has every watcher look at its flags.
     virtual void wakeWaiters() = 0;
+    // Wakes the threads started by one of roots, and roots: by default
+    // every waiter.
+    virtual void wakeThreadsOf(const QList<const TreeThread *> &roots);
 
     // The figure's answer to the pending actions, and its move events.
     virtual void answer(bool value) = 0;
     virtual void moveEvent() = 0;
     // A request has reached the figure.
     virtual void requestArrived();
+    // The figure has taken up the request it has now: counted for the
+    // asking tree thread.
+    virtual void requestTakenUp();
+    // What the calling tree thread and the threads it started have set
+    // going (Enemy::activitySoFar()); false when the caller is no tree
+    // thread of the protocol's.
+    virtual bool threadActivity(quint64 &count) const;
+    // The calling tree thread has set something going (a watch saw an
+    // event or reached its limit).
+    virtual void countThreadActivity();
     // Requests that wait for the game's next tick, handed to the figure;
     // false when there were none.
     virtual bool deliverRequests();

@@ -23,12 +23,15 @@ void WorkerGroup::startAll(const QList<Worker *> &workers)
 void WorkerGroup::childEnded(const Worker *worker)
 {
     QList<btNodeType *> siblings;
+    QList<const Worker *> stopped;
     for (const Worker *member : std::as_const(members)) {
         CHASE_DEBUG() << "terminating " << member->node->name();
-        if (member->node != worker->node && member->node->type())
+        if (member->node != worker->node && member->node->type()) {
             siblings.append(member->node->type());
+            stopped.append(member);
+        }
     }
-    stopSiblings(siblings);
+    stopSiblings(stopped, siblings);
 }
 
 FreeWorkerGroup::FreeWorkerGroup(btCharacter *self, Enemy *controller)
@@ -39,17 +42,18 @@ FreeWorkerGroup::FreeWorkerGroup(btCharacter *self, Enemy *controller)
 
 void FreeWorkerGroup::start(Worker *worker)
 {
-    worker->start();
+    worker->setStartedBy(TreeThread::current());
+    worker->startPooled();
 }
 
-// Every flag first, then one wake: a sibling woken before its flag is up
-// would only ask again.
-void FreeWorkerGroup::stopSiblings(const QList<btNodeType *> &siblings)
+// Every flag first, then one wake of the siblings' threads: a sibling woken
+// before its flag is up would only ask again.
+void FreeWorkerGroup::stopSiblings(const QList<const Worker *> &workers, const QList<btNodeType *> &siblings)
 {
     for (btNodeType *type : siblings)
         type->setStopFlag(true);
-    if (controller && !siblings.isEmpty())
-        controller->wakeWaiters();
+    if (controller && !workers.isEmpty())
+        controller->wakeThreadsOf({workers.cbegin(), workers.cend()});
 }
 
 void FreeWorkerGroup::waitForAll(const Limits &limits)
@@ -62,10 +66,9 @@ void FreeWorkerGroup::waitForAll(const Limits &limits)
     }
 }
 
+// No wake here: a member still running is stopped on its own below.
 void FreeWorkerGroup::finish()
 {
-    if (controller)
-        controller->wakeWaiters();
     for (Worker *worker : std::as_const(members))
         waitUntilEnded(worker, sliceMs);
 }
@@ -87,7 +90,7 @@ void FreeWorkerGroup::waitFor(Worker *worker, const Limits &limits)
 }
 
 // A thread still running here is never destroyed: its child is asked again
-// to stop and the controller woken, slice after slice, until it ends.
+// to stop and its threads woken, slice after slice, until it ends.
 void FreeWorkerGroup::waitUntilEnded(Worker *worker, int sliceMs)
 {
     if (worker->join(QDeadlineTimer(0)))
@@ -97,6 +100,6 @@ void FreeWorkerGroup::waitUntilEnded(Worker *worker, int sliceMs)
         if (btNodeType *type = worker->node->type())
             type->setStopFlag(true);
         if (controller)
-            controller->wakeWaiters();
+            controller->wakeThreadsOf({worker});
     } while (!worker->join(QDeadlineTimer(sliceMs)));
 }

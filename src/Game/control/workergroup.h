@@ -41,15 +41,17 @@ public:
 protected:
     virtual void start(Worker *worker) = 0;
     // Raises the stop flags of siblings (the other children's types) and
-    // wakes their threads' waits.
-    virtual void stopSiblings(const QList<btNodeType *> &siblings) = 0;
+    // wakes the waits of their threads (workers, and the threads those
+    // started).
+    virtual void stopSiblings(const QList<const Worker *> &workers, const QList<btNodeType *> &siblings) = 0;
 
     // Set before any thread starts, read by all of them.
     QList<Worker *> members;
 };
 
 // The group of a free run (or of a character that is no controller): each
-// child is waited for in turn by the clock.
+// child is waited for in turn by the clock. Its wakes reach the threads of
+// the children concerned alone, never the rest of the controller's.
 class FreeWorkerGroup : public WorkerGroup
 {
 public:
@@ -61,7 +63,7 @@ public:
 
 protected:
     void start(Worker *worker) override;
-    void stopSiblings(const QList<btNodeType *> &siblings) override;
+    void stopSiblings(const QList<const Worker *> &workers, const QList<btNodeType *> &siblings) override;
 
 private:
     void waitFor(Worker *worker, const Limits &limits);

@@ -268,7 +268,7 @@ void BatchRun::finish()
         Scenario visits;
         game->interestHistory().addVisitsTo(&visits);
         QString problem;
-        if (!plotWriter(options.outputDirectory, game->interestHistory().games(), &visits, runLabel(options), &problem))
+        if (!plotWriter(options.outputDirectory, game->interestHistory().games(), &visits, runLabel(options), options.maze, &problem))
             reportError(QStringLiteral("chase: --plots: ") + problem);
     }
     if (trace && !trace->ok())

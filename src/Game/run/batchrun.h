@@ -89,7 +89,8 @@ public:
     // one writes no plots.
     // label: the run's parameters, document and seed, for the titles.
     using PlotWriter = std::function<bool(const QString &directory, const QList<GameInterest> &games,
-                                          Scenario *visits, const QString &label, QString *problem)>;
+                                          Scenario *visits, const QString &label,
+                                          const MazeLayout &maze, QString *problem)>;
     void setPlotWriter(PlotWriter writer);
 
     // Writes summary.json (with the published interest over every game),

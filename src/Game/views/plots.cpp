@@ -45,19 +45,19 @@ void drawStart(QPainter *painter, const QRectF &cell, const QColor &colour, cons
     painter->drawText(cell, Qt::AlignCenter, initial);
 }
 
-void drawMarks(QPainter *painter)
+void drawMarks(QPainter *painter, const MazeLayout &maze)
 {
     painter->setPen(QPen(goalMark, 3));
     painter->setBrush(Qt::NoBrush);
     for (int x = 0; x < Board::size; ++x)
         for (int y = 0; y < Board::size; ++y)
-            if (Board::kindAt(x, y) == Board::Goal)
+            if (maze.kindAt(x, y) == Board::Goal)
                 painter->drawRect(mapCell({x, y}).adjusted(3, 3, -3, -3));
     QFont bold = painter->font();
     bold.setBold(true);
     painter->setFont(bold);
-    drawStart(painter, mapCell(Board::playerStart), playerMark, QStringLiteral("P"));
-    drawStart(painter, mapCell(Board::guardStart), guardMark, QStringLiteral("G"));
+    drawStart(painter, mapCell(maze.playerStart()), playerMark, QStringLiteral("P"));
+    drawStart(painter, mapCell(maze.guardStart()), guardMark, QStringLiteral("G"));
 }
 
 // Below the map: the colour scale from one entry to the most, and what the
@@ -93,7 +93,7 @@ void drawKey(QPainter *painter, int most)
     painter->drawText(QRectF(x + 140, top + 20, 100, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("guard's start"));
 }
 
-QImage visitsImage(Scenario *record, const QString &label)
+QImage visitsImage(Scenario *record, const QString &label, const MazeLayout &maze)
 {
     QImage image(Plots::visitsSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -111,11 +111,12 @@ QImage visitsImage(Scenario *record, const QString &label)
     QGraphicsScene scene;
     auto *map = new VisitsHeatMap;
     map->setDrawsMaze(true);
+    map->setMaze(maze);
     map->setRecord(record);
     scene.addItem(map);
     scene.render(&painter, QRectF(0, Plots::visitsTitleHeight, Plots::visitsMapSize, Plots::visitsMapSize),
                  map->boundingRect(), Qt::IgnoreAspectRatio);
-    drawMarks(&painter);
+    drawMarks(&painter, maze);
     drawKey(&painter, mostEntries(record));
     painter.end();
     return image;
@@ -152,10 +153,16 @@ bool Plots::write(const QString &directory, const QList<GameInterest> &games, Sc
 bool Plots::write(const QString &directory, const QList<GameInterest> &games, Scenario *record,
                   const QString &label, QString *error)
 {
+    return write(directory, games, record, label, MazeLayout::standard(), error);
+}
+
+bool Plots::write(const QString &directory, const QList<GameInterest> &games, Scenario *record,
+                  const QString &label, const MazeLayout &maze, QString *error)
+{
     const QDir target(directory);
     QStringList problems;
     const bool interest = save(InterestPlot::draw(games, label, interestSize), target.filePath(interestFileName()), &problems);
-    const bool visits = save(visitsImage(record, label), target.filePath(visitsFileName()), &problems);
+    const bool visits = save(visitsImage(record, label, maze), target.filePath(visitsFileName()), &problems);
     if (error)
         *error = problems.join(QStringLiteral("; "));
     return interest && visits;

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "gameinterest.h"
+#include "mazelayout.h"
 
 class Scenario;
 
@@ -39,6 +40,10 @@ bool write(const QString &directory, const QList<GameInterest> &games, Scenario 
 // cells and has a scale of the guard's entries per cell.
 bool write(const QString &directory, const QList<GameInterest> &games, Scenario *record,
            const QString &label, QString *error = nullptr);
+// The same over a maze of the run's own (--maze): its walls, goals and
+// start cells are drawn under the map.
+bool write(const QString &directory, const QList<GameInterest> &games, Scenario *record,
+           const QString &label, const MazeLayout &maze, QString *error = nullptr);
 
 } // namespace Plots
 

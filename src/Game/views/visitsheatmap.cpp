@@ -36,6 +36,12 @@ Scenario *VisitsHeatMap::record() const
     return current;
 }
 
+void VisitsHeatMap::setMaze(const MazeLayout &layout)
+{
+    maze = layout;
+    update();
+}
+
 void VisitsHeatMap::setDrawsMaze(bool draws)
 {
     drawsMaze = draws;
@@ -67,7 +73,7 @@ void VisitsHeatMap::paint(QPainter *painter, const QStyleOptionGraphicsItem *, Q
     if (drawsMaze) {
         for (int x = 0; x < Board::size; ++x) {
             for (int y = 0; y < Board::size; ++y) {
-                const Board::CellKind kind = Board::kindAt(x, y);
+                const Board::CellKind kind = maze.kindAt(x, y);
                 painter->fillRect(cellRect(x, y), kind == Board::Wall ? QColor(60, 60, 70) : QColor(Qt::white));
                 if (kind == Board::Goal) {
                     painter->setPen(QPen(QColor(40, 120, 200), 2));

@@ -13,6 +13,7 @@
 #include <QGraphicsObject>
 #include <QPointer>
 
+#include "mazelayout.h"
 #include "scenario.h"
 
 class VisitsHeatMap : public QGraphicsObject
@@ -28,6 +29,8 @@ public:
     // Also draws the maze's walls, floor and goals underneath, for a picture
     // of the map on its own (there are no cells to lie over then).
     void setDrawsMaze(bool draws);
+    // The maze drawn underneath; the standard one until set.
+    void setMaze(const MazeLayout &layout);
 
     // The tint of a cell entered count times when the most-entered cell
     // was entered maximum times; transparent for a count of 0.
@@ -42,6 +45,7 @@ public slots:
 private:
     QPointer<Scenario> current;
     bool drawsMaze = false;
+    MazeLayout maze;
 };
 
 #endif

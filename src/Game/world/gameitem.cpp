@@ -279,6 +279,11 @@ bool GameItem::isStepping() const
     return stepAwaitsTick || timer->state() == QTimeLine::Running;
 }
 
+bool GameItem::advancedLastStep() const
+{
+    return lastStepAdvanced;
+}
+
 void GameItem::endStepAtTick()
 {
     if (!stepAwaitsTick)

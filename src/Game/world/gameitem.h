@@ -71,6 +71,8 @@ public:
     // Whether a step is under way: the step timer runs, or in a lockstep
     // run a step waits for the next tick.
     bool isStepping() const;
+    // Whether the step that ended last moved the item on by a cell.
+    bool advancedLastStep() const;
     // From now on the item's steps wait for the game's tick (TickDriver),
     // which also tells figures that meet: a lockstep run.
     void followTicks();

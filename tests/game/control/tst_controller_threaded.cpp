@@ -244,30 +244,24 @@ void tst_ControllerThreaded::stopMoveIsAnsweredByTheNextJunction()
 
 void tst_ControllerThreaded::onlyAWakeMeantForTheActionEndsIt()
 {
+    // The step takes ten minutes: the figure takes the move up and never
+    // answers it.
     MazeScene maze;
     Guard *figure = maze.addGuard(QPoint(2, 12));
-    Enemy controller(figure, nullptr);
+    figure->timer->setDuration(600000);
     figure->returnValue = false;
-    std::atomic<bool> asked{false};
-    connect(&controller, &Enemy::forwardSignal, &controller, [&] { asked = true; }, Qt::DirectConnection);
-    TreeRun run([&] { return controller.forward(); });
-    // No events are delivered here, so the figure cannot answer.
-    QDeadlineTimer deadline(10000);
-    while (!asked && !deadline.hasExpired())
-        QThread::msleep(1);
-    QVERIFY(asked);
+    Enemy controller(figure, nullptr);
+    TreeRun run([&] { return controller.goRight(); }, [&] { controller.wakeWaiters(); });
+    QTRY_COMPARE_WITH_TIMEOUT(figure->timer->state(), QTimeLine::Running, 5000);
     for (int i = 0; i < 10; ++i) {
         controller.wakeWithoutCause();
-        QThread::msleep(10);
+        TreeRun::deliverEvents(10);
     }
     QVERIFY(!run.done());
     controller.wakeWaiters();
-    while (!run.done() && !deadline.hasExpired())
-        QThread::msleep(1);
-    QVERIFY(run.done());
+    QVERIFY(run.finish(5000));
     // The answer is whatever the figure last said.
     QVERIFY(!run.result());
-    QVERIFY(run.finish());
 }
 
 void tst_ControllerThreaded::runnerRunsTheTreeUntilStopped()

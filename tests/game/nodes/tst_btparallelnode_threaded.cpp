@@ -4,6 +4,11 @@
 #include <QSemaphore>
 #include <QtTest>
 #include <atomic>
+#include <algorithm>
+#include <set>
+#include <thread>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "btnode.h"
 #include "btparallelnode.h"
@@ -152,6 +157,7 @@ private slots:
     void prototypesFollowChildren();
     void nestedParallelNodesStayWithinTheThreadBound();
     void everyFigureMayTakeItsWholeBound();
+    void runAfterRunStartsNoNewThreads();
 
 private:
     Enemy enemy;
@@ -369,6 +375,56 @@ void tst_btParallelNode::everyFigureMayTakeItsWholeBound()
     for (Enemy *figure : figures)
         Enemy::releaseTreeThreads(figure, Enemy::maxTreeThreadsPerFigure);
     QCOMPARE(Enemy::treeThreadsInUse(), 0);
+}
+
+namespace {
+
+// Notes the kernel's id of every thread it runs in.
+class threadNotingNode : public btNodeType
+{
+public:
+    bool run(btCharacter *) override
+    {
+        const long id = syscall(SYS_gettid);
+        QMutexLocker locker(&mutex);
+        threads.insert(id);
+        return true;
+    }
+    QMutex mutex;
+    std::set<long> threads;
+};
+
+} // namespace
+
+// A parallel node runs its children in threads that outlive the run: a
+// tree that runs the node again and again (a loop over it, every game) does
+// not make and end two OS threads each time, which cost more than the tree.
+void tst_btParallelNode::runAfterRunStartsNoNewThreads()
+{
+    btNode parallel(new btParallelNode);
+    auto *left = new threadNotingNode;
+    auto *right = new threadNotingNode;
+    addChild(&parallel, left, "left");
+    addChild(&parallel, right, "right");
+
+    ChaseLines lines(DebugLines::PassOn::No);
+    QVERIFY(parallel.runBehavior(&enemy));
+    // The kernel numbers threads in the order they are made: every thread
+    // made from here on has a greater id than this one.
+    long firstNew = 0;
+    std::thread([&firstNew] { firstNew = syscall(SYS_gettid); }).join();
+    left->threads.clear();
+    right->threads.clear();
+    constexpr int runs = 200;
+    for (int i = 0; i < runs; ++i)
+        QVERIFY(parallel.runBehavior(&enemy));
+    std::set<long> used = left->threads;
+    used.insert(right->threads.begin(), right->threads.end());
+    QVERIFY(!used.count(syscall(SYS_gettid)));
+    const auto made = std::count_if(used.begin(), used.end(), [firstNew](long id) { return id > firstNew; });
+    // Each run needs two threads at once; a few more when a thread that has
+    // ended its child is not yet parked when the next run starts.
+    QVERIFY2(made <= 8, qPrintable(QStringLiteral("%1 new OS threads for %2 runs").arg(made).arg(runs)));
 }
 
 QTEST_GUILESS_MAIN(tst_btParallelNode)

@@ -80,7 +80,7 @@ void tst_HeadlessPlots::writesPlotsWithoutAnyWidget()
     options.documentRead = true;
     BatchRun batch(options, {QStringLiteral("chase")}, document);
     QVERIFY(batch.open());
-    batch.setPlotWriter(qOverload<const QString &, const QList<GameInterest> &, Scenario *, const QString &, QString *>(&Plots::write));
+    batch.setPlotWriter(qOverload<const QString &, const QList<GameInterest> &, Scenario *, const QString &, const MazeLayout &, QString *>(&Plots::write));
     HeadlessRun run(options, std::move(document.checked));
     bool ended = false;
     batch.attach(run.scene(), [&] {

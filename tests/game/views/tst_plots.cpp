@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "board.h"
+#include "mazelayout.h"
 #include "plots.h"
 #include "scenario.h"
 
@@ -15,6 +16,7 @@ private slots:
     void writesBothPictures();
     void replacesEarlierPictures();
     void unwritableDirectoryIsReported();
+    void drawsTheRunsOwnMaze();
 };
 
 namespace {
@@ -114,6 +116,45 @@ void tst_Plots::unwritableDirectoryIsReported()
     QString error;
     QVERIFY(!Plots::write(missing, {}, nullptr, &error));
     QVERIFY2(error.contains(missing + "/interest.png") && error.contains(missing + "/visits.png"), qPrintable(error));
+}
+
+// A run on a maze of its own (--maze) shows that maze under the map: here
+// the standard one with a wall at (2, 2), a goal moved from (4, 3) to
+// (2, 4) and the guard starting at (8, 2).
+void tst_Plots::drawsTheRunsOwnMaze()
+{
+    QStringList rows;
+    for (int y = 0; y < Board::size; ++y) {
+        QString row;
+        for (int x = 0; x < Board::size; ++x)
+            row += Board::kindAt(x, y) == Board::Wall ? '#' : Board::kindAt(x, y) == Board::Goal ? '*' : '.';
+        rows << row;
+    }
+    rows[2][2] = '#';
+    rows[3][4] = '.';
+    rows[4][2] = '*';
+    rows[Board::playerStart.y()][Board::playerStart.x()] = 'P';
+    rows[2][8] = 'G';
+    MazeLayout maze;
+    QStringList problems;
+    QVERIFY2(MazeLayout::parse("own.txt", rows.join('\n'), &maze, &problems), qPrintable(problems.join('\n')));
+
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    QVERIFY(Plots::write(directory.path(), {}, nullptr, QString(), maze));
+    const QImage visits(directory.filePath("visits.png"));
+    QCOMPARE(visits.size(), Plots::visitsSize);
+    const double scale = double(Plots::visitsMapSize) / (Board::size * Board::cellSize);
+    const auto at = [&](QPoint cell, QPointF offset) {
+        return visits.pixelColor(((Board::centreOf(cell) + offset) * scale + QPointF(0, Plots::visitsTitleHeight)).toPoint());
+    };
+    QVERIFY2(at({2, 2}, {6, 6}).lightness() < 100, qPrintable(at({2, 2}, {6, 6}).name()));
+    QCOMPARE(at({4, 3}, {-7.5, 0}), QColor(Qt::white));
+    const QColor goal = at({2, 4}, {-7.5, 0});
+    QVERIFY2(goal.blue() > 150 && goal.red() < 100, qPrintable(goal.name()));
+    const QColor guardRing = at({8, 2}, {0, -8});
+    QVERIFY2(guardRing.red() > 180 && guardRing.green() > 80 && guardRing.blue() < 60, qPrintable(guardRing.name()));
+    QCOMPARE(at(Board::guardStart, {0, -8}), QColor(Qt::white));
 }
 
 QTEST_MAIN(tst_Plots)
