@@ -298,11 +298,11 @@ void Game::resetAfterLost()
     currentRecord = next;
 }
 
-QList<int> Game::figureTreeUids()
+QList<int> Game::figureTreeUids(int playerChoice, int guardChoice)
 {
-    QList<int> uids{playerTree};
+    QList<int> uids{playerChoice >= 0 ? playerChoice : playerTree};
     for (const int uid : guardTrees)
-        uids.append(uid);
+        uids.append(guardChoice >= 0 ? guardChoice : uid);
     return uids;
 }
 

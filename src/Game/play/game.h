@@ -53,7 +53,9 @@ public:
     int numberOfEnemies();
     // The uids of the trees a figure can be driven by: the player's, then
     // each guard's, as many as there can be guards.
-    static QList<int> figureTreeUids();
+    // The uids of the trees the figures run: the player's and each guard's,
+    // or the ones chosen (--tree) where a choice is 0 or more.
+    static QList<int> figureTreeUids(int playerChoice = -1, int guardChoice = -1);
 
     // Stops the game for good: every controller stops thinking, every
     // blocked action and watcher is woken, and every runner thread is

@@ -111,7 +111,8 @@ int BatchRun::check(const RunOptions &options, Document *document)
     if (const int exitCode = checkLearning(options, brain.get()))
         return exitCode;
     if (options.games > 0) {
-        const QList<btReadingProblem> problems = DocumentCheck::problemsOf(*brain);
+        const QList<btReadingProblem> problems =
+            DocumentCheck::problemsOf(*brain, Game::figureTreeUids(options.playerTree, options.guardTree));
         if (const int exitCode = refusedForErrors(options, problems))
             return exitCode;
         document->warnings = warningsOf(options, problems);

@@ -75,8 +75,12 @@ std::unique_ptr<btBrain> DocumentCheck::readQuietly(const QString &text, QList<C
 
 QList<btReadingProblem> DocumentCheck::problemsOf(const btBrain &brain)
 {
+    return problemsOf(brain, Game::figureTreeUids());
+}
+
+QList<btReadingProblem> DocumentCheck::problemsOf(const btBrain &brain, const QList<int> &figureTrees)
+{
     QList<btReadingProblem> problems = brain.readingProblems();
-    const QList<int> figureTrees = Game::figureTreeUids();
     for (const btTreeDeclaration &tree : brain.treeDeclarations()) {
         if (!tree.referenced && !figureTrees.contains(tree.uid)) {
             problems.append({btReadingProblem::Warning, tree.line,

@@ -38,6 +38,8 @@ std::unique_ptr<btBrain> readQuietly(const QString &text, QList<CheckedDocument:
 // What check() reports of a brain: the reader's problems and the checker's
 // own warnings, in the order of their lines.
 QList<btReadingProblem> problemsOf(const btBrain &brain);
+// The same when the figures run the trees figureTrees (--tree).
+QList<btReadingProblem> problemsOf(const btBrain &brain, const QList<int> &figureTrees);
 
 // Writes every tree of the document as one DOT graph to outputName ("-"
 // for out). A document the reader gives up on is written as the trees it

@@ -321,6 +321,12 @@ void tst_Workflow::chosenTreeIsTheOneThatRuns()
             traced << tree.toObject().value("tree").toInt();
     }
     QCOMPARE(traced, (QSet<int>{9, 10}));
+    // The document's warnings are of this run's figures: tree 7 is left
+    // without one.
+    const QJsonArray warnings = summary.value("document_warnings").toArray();
+    QCOMPARE(warnings.size(), 2);
+    QVERIFY2(warnings.at(1).toString().endsWith("warning: tree 7 \"guard hunts\" is run by no figure and referenced by no tree"),
+             qPrintable(warnings.at(1).toString()));
 
     QVERIFY(chase.run(batch(1, {"--tree", "player=42"}), 30000));
     QCOMPARE(chase.exitCode(), 2);
