@@ -1,6 +1,5 @@
 #include "learningstate.h"
 
-#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +10,7 @@
 #include "btlearningnode.h"
 #include "btnode.h"
 #include "btprobabilisticselectornode.h"
+#include "jsonfile.h"
 #include "nodeparameters.h"
 #include "runoptions.h"
 
@@ -192,13 +192,9 @@ QString save(btBrain *brain, const QString &path)
 
 QString load(btBrain *brain, const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (document.isNull())
-        return QStringLiteral("not JSON: %1 at offset %2").arg(error.errorString()).arg(error.offset);
+    QJsonDocument document;
+    if (const QString problem = JsonFile::read(path, &document); !problem.isEmpty())
+        return problem;
     return apply(brain, document.object());
 }
 

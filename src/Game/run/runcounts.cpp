@@ -1,12 +1,12 @@
 #include "runcounts.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include "btfactory.h"
 #include "btnode.h"
+#include "jsonfile.h"
 #include "nodeparameters.h"
 
 namespace RunCounts {
@@ -45,13 +45,9 @@ QString readTree(const QJsonObject &tree, const QList<btNode *> &nodes, QHash<co
 
 QString read(const QString &path, btBrain *brain, QHash<const btNode *, btDotCounts> *counts)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (document.isNull())
-        return QStringLiteral("not JSON: %1 at offset %2").arg(error.errorString()).arg(error.offset);
+    QJsonDocument document;
+    if (const QString problem = JsonFile::read(path, &document); !problem.isEmpty())
+        return problem;
     if (!document.object().value("trees").isArray())
         return QStringLiteral("no \"trees\": not a run's summary.json");
     const QHash<int, QList<btNode *>> trees = nodesByTree(brain);
