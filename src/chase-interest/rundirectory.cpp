@@ -77,29 +77,6 @@ bool readGames(const QString &fileName, const QHash<int, QList<int>> &visits, QL
     return true;
 }
 
-// The rows after the log's last header: the run that wrote results.csv.
-QList<GameLogReader::Row> lastRun(const QString &fileName, QStringList *problems, QString *error)
-{
-    QList<GameLogReader::Row> rows;
-    if (!GameLogReader::read(fileName, &rows, problems, error))
-        return {};
-    QFile file(fileName);
-    int lastHeader = 0;
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream stream(&file);
-        for (int line = 1; !stream.atEnd(); ++line) {
-            if (stream.readLine().startsWith(QLatin1String(";Board;")))
-                lastHeader = line;
-        }
-    }
-    QList<GameLogReader::Row> last;
-    for (const GameLogReader::Row &row : std::as_const(rows)) {
-        if (row.line > lastHeader)
-            last << row;
-    }
-    return last;
-}
-
 std::optional<int> stepLimitOf(const QString &fileName)
 {
     QFile file(fileName);
@@ -119,8 +96,7 @@ bool read(const QString &directory, Run *run, QStringList *problems, QString *er
         || !readGames(dir.filePath(QStringLiteral("results.csv")), visits, &run->hunts, error))
         return false;
     error->clear();
-    run->records = lastRun(dir.filePath(QStringLiteral("log.txt")), problems, error);
-    if (!error->isEmpty())
+    if (!GameLogReader::readLastRun(dir.filePath(QStringLiteral("log.txt")), &run->records, problems, error))
         return false;
     run->stepLimit = stepLimitOf(dir.filePath(QStringLiteral("summary.json")));
     return true;

@@ -93,27 +93,13 @@ QList<GameLogReader::Row> lastRunOfLog(const QString &fileName, QString *error)
 {
     QList<GameLogReader::Row> rows;
     QStringList problems;
-    if (!GameLogReader::read(fileName, &rows, &problems, error))
+    if (!GameLogReader::readLastRun(fileName, &rows, &problems, error))
         return {};
     if (!problems.isEmpty()) {
         *error = problems.first();
         return {};
     }
-    QFile file(fileName);
-    int lastHeader = 0;
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream stream(&file);
-        for (int line = 1; !stream.atEnd(); ++line) {
-            if (stream.readLine().startsWith(QLatin1String(";Board;")))
-                lastHeader = line;
-        }
-    }
-    QList<GameLogReader::Row> last;
-    for (const GameLogReader::Row &row : std::as_const(rows)) {
-        if (row.line > lastHeader)
-            last << row;
-    }
-    return last;
+    return rows;
 }
 
 // The published I from the run's own files, or nothing when the log does

@@ -168,7 +168,8 @@ QString specialFile(const QFile &file)
 
 // A line of a game log: skipped (a header), one of the rows, or one of
 // the problems.
-void takeLine(const QString &fileName, int number, const Line &line, QList<Row> *rows, QStringList *problems)
+void takeLine(const QString &fileName, int number, const Line &line, QList<Row> *rows, QStringList *problems,
+              int *headers)
 {
     if (line.tooLong) {
         problems->append(QStringLiteral("%1:%2: longer than a row can be (%3 bytes)")
@@ -178,10 +179,13 @@ void takeLine(const QString &fileName, int number, const Line &line, QList<Row> 
         return;
     }
     const QString text = QString::fromUtf8(line.text);
-    if (isHeader(text))
+    if (isHeader(text)) {
+        ++*headers;
         return;
+    }
     Row row;
     row.line = number;
+    row.headersAbove = *headers;
     const QString reason = parseRow(text, &row);
     if (reason.isEmpty())
         rows->append(row);
@@ -189,9 +193,8 @@ void takeLine(const QString &fileName, int number, const Line &line, QList<Row> 
         problems->append(QStringLiteral("%1:%2: %3").arg(fileName).arg(number).arg(reason));
 }
 
-} // namespace
-
-bool read(const QString &fileName, QList<Row> *rows, QStringList *problems, QString *error)
+bool readCountingHeaders(const QString &fileName, QList<Row> *rows, QStringList *problems, QString *error,
+                         int *headers)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -217,7 +220,7 @@ bool read(const QString &fileName, QList<Row> *rows, QStringList *problems, QStr
             return false;
         }
         anyLine = true;
-        takeLine(fileName, number, line, rows, problems);
+        takeLine(fileName, number, line, rows, problems, headers);
     }
     if (file.error() != QFileDevice::NoError) {
         *error = QStringLiteral("%1: cannot be read: %2").arg(fileName, file.errorString());
@@ -226,6 +229,27 @@ bool read(const QString &fileName, QList<Row> *rows, QStringList *problems, QStr
     if (!anyLine)
         *error = QStringLiteral("%1: not a game log: it holds no line").arg(fileName);
     return anyLine;
+}
+
+} // namespace
+
+bool read(const QString &fileName, QList<Row> *rows, QStringList *problems, QString *error)
+{
+    int headers = 0;
+    return readCountingHeaders(fileName, rows, problems, error, &headers);
+}
+
+bool readLastRun(const QString &fileName, QList<Row> *rows, QStringList *problems, QString *error)
+{
+    QList<Row> all;
+    int headers = 0;
+    if (!readCountingHeaders(fileName, &all, problems, error, &headers))
+        return false;
+    for (const Row &row : std::as_const(all)) {
+        if (row.headersAbove == headers)
+            rows->append(row);
+    }
+    return true;
 }
 
 Scenario *recordOf(const Row &row, QObject *parent)

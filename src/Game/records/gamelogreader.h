@@ -40,12 +40,19 @@ struct Row
     QList<int> counts;
     // Equal to the sum of the counts: a row where they differ is a problem.
     int killTime = 0;
+    // The headers above it: each run appends its rows under a header of
+    // its own.
+    int headersAbove = 0;
 };
 
 // False, with the reason in *error ("FILE: why"), when the file cannot be
 // opened or read to its end, or is not a game log; rows and problems then
 // hold what was read before.
 bool read(const QString &fileName, QList<Row> *rows, QStringList *problems, QString *error);
+// The same, keeping only the rows under the file's last header: those of
+// the run that wrote it last (a run directory's log.txt, beside its
+// results.csv).
+bool readLastRun(const QString &fileName, QList<Row> *rows, QStringList *problems, QString *error);
 
 // The record the game held when it wrote the row: the same board and kill
 // time. It belongs to parent.

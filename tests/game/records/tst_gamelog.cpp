@@ -4,6 +4,7 @@
 #include "debuglines.h"
 #include "filesizelimit.h"
 #include "gamelog.h"
+#include "gamelogreader.h"
 #include "scenarioset.h"
 
 static QByteArray readAll(const QString &fileName)
@@ -26,6 +27,8 @@ private slots:
     void fullDiskKeepsRowsWhole();
     void headerStartsItsOwnLine_data();
     void headerStartsItsOwnLine();
+    void lastRunIsTheRowsUnderTheLastHeader_data();
+    void lastRunIsTheRowsUnderTheLastHeader();
 
 private:
     // An earlier record that the guard never moved in, then the newest:
@@ -212,6 +215,46 @@ void tst_GameLog::headerStartsItsOwnLine()
     QVERIFY(writer.appendRow(newest, set.get()));
     const QByteArray lineEnd = earlier.isEmpty() || earlier.endsWith('\n') ? "" : "\n";
     QCOMPARE(readAll(fileName), earlier + lineEnd + headerLine + expectedRow.toUtf8() + '\n');
+}
+
+// Each run appends its rows to log.txt under a header of its own; a run
+// directory's results.csv is the last run's, and so are the rows read
+// with it.
+void tst_GameLog::lastRunIsTheRowsUnderTheLastHeader_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QList<int>>("rowLines");
+    const QString header = QString::fromUtf8(headerLine).trimmed();
+    QTest::newRow("one run") << QStringList{header, expectedRow, expectedRow} << QList<int>{2, 3};
+    QTest::newRow("rows before any header") << QStringList{expectedRow, header, expectedRow} << QList<int>{3};
+    QTest::newRow("two runs") << QStringList{header, expectedRow, expectedRow, header, expectedRow}
+                              << QList<int>{5};
+    QTest::newRow("a last run without rows") << QStringList{header, expectedRow, header} << QList<int>{};
+}
+
+void tst_GameLog::lastRunIsTheRowsUnderTheLastHeader()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QList<int>, rowLines);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fileName = dir.filePath("log.txt");
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write((lines.join('\n') + '\n').toUtf8());
+    file.close();
+
+    QList<GameLogReader::Row> rows;
+    QStringList problems;
+    QString error;
+    QVERIFY2(GameLogReader::readLastRun(fileName, &rows, &problems, &error), qPrintable(error));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    QList<int> read;
+    for (const GameLogReader::Row &row : rows)
+        read << row.line;
+    QCOMPARE(read, rowLines);
+    for (const GameLogReader::Row &row : rows)
+        QCOMPARE(row.killTime, 4);
 }
 
 QTEST_GUILESS_MAIN(tst_GameLog)
